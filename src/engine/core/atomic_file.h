@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace zor {
+
+// Replaces path with the given bytes so that a crash at any moment leaves
+// either the old file or the new one: the bytes go to a temporary file in the
+// same directory, are flushed to disk and renamed over the old file, and the
+// directory is flushed too. Returns false (leaving the old file) on failure.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Flushes a directory's entries to disk (after creating or renaming in it).
+void SyncDirectory(const std::filesystem::path& dir);
+
+}  // namespace zor

@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zor {
+
+class TextTable;
+
+// A catalogue entry. Identity is (Name, Code, Style); PictureNumber is not part of it.
+struct TFontEntry {
+  std::string Name;          // at most 49 bytes, no trailing blanks
+  std::string Code = "---";  // foundry code, up to 3 bytes (blanks kept when read)
+  std::int32_t PictureNumber = 0;  // 0 .. 32767
+  char Style = ' ';          // ' ' regular, '1' bold, '2' italic, '3' bold italic
+  friend bool operator==(const TFontEntry&, const TFontEntry&) = default;
+};
+
+inline TFontEntry EmptyFontEntry() { return TFontEntry{}; }
+
+constexpr int kFontRecordSize = 60;
+using FontRecord = std::array<std::uint8_t, kFontRecordSize>;
+
+FontRecord EncodeFontRecord(const TFontEntry& entry);
+// Throws ZorError when the picture-number field is not a decimal integer;
+// `where` (file and record) is put into the message.
+TFontEntry DecodeFontRecord(const std::uint8_t* record, const std::string& where = "");
+
+// Style table.
+std::string StyleMark(char style);     // "", " <bol>", " <ita>", " <bol,ita>"
+char StyleSortLetter(char style);      // 'A', 'C', 'B', 'D'
+int StylePictureOffset(char style);    // 0, 4, 8, 12
+// "1" for " <bol>" etc.; the marks searched in the order " <bol,ita>", " <ita>", " <bol>".
+struct NameAndStyle {
+  std::string name;
+  char style = ' ';
+};
+NameAndStyle SplitStyleMark(const std::string& title);
+
+// Name padded to 49, sort letter, foundry code.
+std::string SortKey(const TFontEntry& entry);
+// Case-insensitive for ASCII letters, other bytes by code: <0, 0, >0.
+int CompareSortKeys(const std::string& a, const std::string& b);
+
+std::string EntryTitle(const TFontEntry& entry);  // name + style mark
+// EntryTitle + " " + FoundrySuffix(code).
+std::string EntryDisplayText(const TFontEntry& entry, const TextTable& texts);
+std::string EntryDisplayText(const TFontEntry& entry);  // built-in texts
+
+}  // namespace zor

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/recognition/features.h"
+
+namespace zor {
+
+enum class PatternForm { Values = 1, Counts = 2 };
+
+// One pattern file held whole in memory (mapped read-only), for the search's
+// sequential pass. Only whole 256-byte records count; a trailing partial
+// record is ignored. A file that is missing or cannot be read is a view of
+// zero records.
+class PatternFile {
+ public:
+  PatternFile() = default;
+  static PatternFile Open(const std::string& path, PatternForm form);
+
+  bool isOpen() const { return open_; }
+  PatternForm form() const { return form_; }
+  std::size_t recordCount() const { return size_ / kPatternRecordSize; }
+  const std::uint8_t* data() const { return data_; }
+  const std::uint8_t* record(std::size_t n) const { return data_ + n * kPatternRecordSize; }
+  // Record n as ink fractions (counts converted with CountsToFeatures).
+  TFeatureVector features(std::size_t n) const;
+
+ private:
+  struct Mapping;
+  std::shared_ptr<Mapping> mapping_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  PatternForm form_ = PatternForm::Counts;
+  bool open_ = false;
+};
+
+}  // namespace zor
