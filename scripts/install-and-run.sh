@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine lacks, builds Zorbalin, builds the
+# default font database ZORDATA beside the program and identifies the sample
+# page that ships with the project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+# shellcheck disable=SC2086
+zorbalin_apt_install $BUILD_PACKAGES $FONT_PACKAGES
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORBALIN_BUILD_TESTS=OFF
+cmake --build build --parallel
+
+# The font files of exactly the listed packages, so every machine gets the same database.
+fontlist=build/default-fonts.txt
+# shellcheck disable=SC2086
+dpkg -L $FONT_PACKAGES | grep -E '\.(ttf|otf|t1|pfb|ttc)$' | sort -u > "$fontlist"
+# Adds only what is not catalogued yet, so a second run (or one after an
+# interruption) finishes the work instead of starting over.
+build/zorbalin-cli build-database build/ZORDATA --files-from "$fontlist"
+build/zorbalin-cli catalogue --data build/ZORDATA | wc -l | xargs echo "Fonts in the default database:"
+
+# The main job: identify the sample page.
+build/zorbalin-cli identify resources/sample/sample-page.png --text "$(cat resources/sample/sample-page.txt)"

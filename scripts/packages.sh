@@ -1,0 +1,36 @@
+# Debian 12 packages the project needs. Sourced by the setup scripts.
+
+# To build and test the program.
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
+  libfreetype-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libleptonica-dev xvfb xauth fonts-dejavu-core"
+
+# The fonts of the default database: exactly the font files of these packages
+# are catalogued, so the default is the same on every machine.
+FONT_PACKAGES="fonts-urw-base35 fonts-texgyre fonts-liberation fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra fonts-freefont-otf fonts-croscore
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-core
+  fonts-linuxlibertine fonts-ebgaramond fonts-open-sans fonts-roboto-unhinted
+  fonts-lato fonts-cantarell fonts-inter fonts-vollkorn fonts-oldstandard
+  fonts-cabin fonts-quattrocento fonts-fanwood fonts-goudybookletter
+  fonts-adf-accanthis fonts-adf-baskervald fonts-adf-berenis fonts-adf-gillius
+  fonts-adf-ikarius fonts-adf-irianis fonts-adf-libris fonts-adf-mekanus
+  fonts-adf-oldania fonts-adf-romande fonts-adf-switzera fonts-adf-tribun
+  fonts-adf-universalis fonts-adf-verana fonts-sil-gentiumplus fonts-sil-charis
+  fonts-stix fonts-junicode fonts-lmodern"
+
+# Installs the given packages with apt-get, through sudo when not root.
+zorbalin_apt_install() {
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  local missing=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing" >&2
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  fi
+}
