@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,11 @@ class TDatabase {
   std::int32_t FindFontEntry(TFontEntry entry, bool append);
   // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable).
   bool RebuildSortedCatalogue();
-  // Binary search of FONTLIST.ALL over records 0 .. FontCount() - 1.
+  // Binary search of FONTLIST.ALL over records 0 .. FontCount() - 1; the
+  // first record whose SortKey equals the key's (ASCII case ignored).
   std::optional<TFontEntry> FindSortedEntry(const TFontEntry& key) const;
+  // Whole records of FONTLIST.ALL; -1 when it cannot be opened.
+  std::int32_t SortedRecordCount() const;
 
   // letter is the character itself; form 1 is the values form ("a"), any
   // other the counts form ("c"). Existing files are found whatever their case.
@@ -91,11 +95,16 @@ class TDatabaseHandles {
   void ClearAll();
 
  private:
+  struct OpenFile;  // closes its descriptor when the last holder lets go
   struct Handle {
     std::string dir;
     bool idxOpen = false;
     bool allOpen = false;
+    std::shared_ptr<OpenFile> idx;
+    std::shared_ptr<OpenFile> all;
   };
+  Handle* handle(int h);
+  const Handle* handle(int h) const;
   std::array<Handle, kCount> handles_{};
 };
 

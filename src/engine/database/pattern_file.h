@@ -10,6 +10,13 @@ namespace zor {
 
 enum class PatternForm { Values = 1, Counts = 2 };
 
+// One stored record as ink fractions: the values form read as it stands, the
+// counts form converted cell by cell (a cell with no counts is -1.0).
+TFeatureVector DecodePatternRecord(const std::uint8_t* record, PatternForm form);
+// The record that fills a gap before a record written past the end of a
+// file: every cell -1.0 (zero counts), so it never resembles a glyph.
+PatternRecord GapPatternRecord(PatternForm form);
+
 // One pattern file held whole in memory (mapped read-only), for the search's
 // sequential pass. Only whole 256-byte records count; a trailing partial
 // record is ignored. A file that is missing or cannot be read is a view of
@@ -24,7 +31,8 @@ class PatternFile {
   std::size_t recordCount() const { return size_ / kPatternRecordSize; }
   const std::uint8_t* data() const { return data_; }
   const std::uint8_t* record(std::size_t n) const { return data_ + n * kPatternRecordSize; }
-  // Record n as ink fractions (counts converted with CountsToFeatures).
+  // Record n as ink fractions (counts converted with CountsToFeatures); a
+  // record beyond the end reads as every cell -1.0.
   TFeatureVector features(std::size_t n) const;
 
  private:

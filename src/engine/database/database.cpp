@@ -1,0 +1,530 @@
+#include "engine/database/database.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "engine/app/text_table.h"
+#include "engine/core/atomic_file.h"
+#include "engine/core/errors.h"
+#include "engine/recognition/char_index.h"
+
+namespace zor {
+
+namespace {
+
+constexpr const char* kCatalogue = "FONTLIST.IDX";
+constexpr const char* kSortedCatalogue = "FONTLIST.ALL";
+constexpr const char* kPatternDir = "DTA";
+constexpr const char* kPictureDir = "PICT";
+constexpr const char* kTextDir = "TEXT";
+constexpr int kLanguageText = 1000;
+constexpr std::size_t kCodeSize = 3;
+constexpr std::size_t kNameSize = 49;
+
+// Closes on scope exit; the database keeps no file open between calls.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+int OpenPath(const std::string& path, int flags, mode_t mode = 0644) {
+  if (path.empty()) return -1;
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  // A directory of a database file's name is not that file.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::int64_t FileSize(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+// Bytes read at offset, fewer only at the end of the file or on an error.
+std::size_t ReadAt(int fd, void* buf, std::size_t n, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  return done;
+}
+
+bool WriteAt(int fd, const void* buf, std::size_t n, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+std::int32_t WholeRecords(std::int64_t size, std::int64_t recordSize) {
+  if (size <= 0) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(size / recordSize, std::numeric_limits<std::int32_t>::max()));
+}
+
+char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringAsciiCase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] != '\0' && i < b.size(); ++i)
+    if (FoldLower(a[i]) != FoldLower(b[i])) return false;
+  return a[i] == '\0' && i == b.size();
+}
+
+// The spelling on disk of `name` in directory `dir` (which ends in "/" or is
+// empty for the current directory): the exact name when present, else the
+// byte-wise smallest name equal to it without regard to ASCII case, else none.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::lstat((dir + name).c_str(), &st) == 0) return name;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d)) {
+    if (SameIgnoringAsciiCase(e->d_name, name) && (!best || *best > e->d_name)) best = e->d_name;
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string TrimTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A code or picture name taken from a catalogue or table becomes a folder or
+// file name: it must stay one component inside the data directory.
+std::optional<std::string> SafeComponent(const std::string& raw) {
+  const std::string name = TrimTrailingBlanks(raw);
+  std::size_t first = 0;
+  while (first < name.size() && name[first] == ' ') ++first;
+  const std::string bare = name.substr(first);
+  if (bare.empty() || bare == "." || bare == "..") return std::nullopt;
+  if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return std::nullopt;
+  return name;
+}
+
+std::string PadCode(const std::string& code) {
+  std::string c = code.substr(0, std::min(code.size(), kCodeSize));
+  c.resize(kCodeSize, ' ');
+  return c;
+}
+
+// The sort key of a raw record, the same as SortKey of its decoded entry.
+std::string RecordSortKey(const std::uint8_t* r) {
+  std::string key(reinterpret_cast<const char*>(r), kNameSize);
+  key += StyleSortLetter(static_cast<char>(r[49]));
+  key.append(reinterpret_cast<const char*>(r + 50), kCodeSize);
+  return key;
+}
+
+std::string RecordLabel(const std::string& path, std::int64_t n) { return path + " record " + std::to_string(n); }
+
+TFontEntry ReadRecordOf(const std::string& path, std::int32_t n) {
+  if (n < 0) return EmptyFontEntry();
+  Fd fd(OpenPath(path, O_RDONLY));
+  if (!fd.ok()) return EmptyFontEntry();
+  FontRecord r;
+  if (ReadAt(fd.get(), r.data(), r.size(), static_cast<std::int64_t>(n) * kFontRecordSize) != r.size())
+    return EmptyFontEntry();
+  return DecodeFontRecord(r.data(), RecordLabel(path, n));
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ResolvePath(const std::string& dir, const std::string& relative) {
+  std::string result = dir;
+  if (!result.empty() && result.back() != '/') result += '/';
+  bool present = true;  // once a component is missing, nothing below it exists
+  std::size_t pos = 0;
+  while (pos <= relative.size()) {
+    std::size_t end = relative.find('/', pos);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(pos, end - pos);
+    if (part.empty() || part == "." || part == "..") {
+      result += part;
+    } else if (present) {
+      const auto found = FindEntry(result, part);
+      present = found.has_value();
+      result += found ? *found : part;
+    } else {
+      result += part;
+    }
+    if (end == relative.size()) break;
+    result += '/';
+    pos = end + 1;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+void TDatabase::SetDataDirectory(const std::string& path) {
+  dir_ = path;
+  if (!dir_.empty() && dir_.back() != '/') dir_ += '/';
+}
+
+std::string TDatabase::CatalogueFileName() const { return ResolvePath(dir_, kCatalogue); }
+std::string TDatabase::SortedCatalogueFileName() const { return ResolvePath(dir_, kSortedCatalogue); }
+
+std::int32_t TDatabase::SortedRecordCount() const {
+  Fd fd(OpenPath(SortedCatalogueFileName(), O_RDONLY));
+  return fd.ok() ? WholeRecords(FileSize(fd.get()), kFontRecordSize) : -1;
+}
+
+std::int32_t TDatabase::FontCount() const {
+  Fd fd(OpenPath(CatalogueFileName(), O_RDONLY));
+  return fd.ok() ? WholeRecords(FileSize(fd.get()), kFontRecordSize) : 0;
+}
+
+TFontEntry TDatabase::ReadFontEntry(std::int32_t n) const { return ReadRecordOf(CatalogueFileName(), n); }
+TFontEntry TDatabase::ReadSortedEntry(std::int32_t n) const { return ReadRecordOf(SortedCatalogueFileName(), n); }
+
+std::int32_t TDatabase::FindFontEntry(TFontEntry entry, bool append) {
+  // A record holds 49 bytes of name and 3 of code (blank-padded); the entry is
+  // brought to that form so a font found once is found again, not appended twice.
+  entry.Name = TrimTrailingBlanks(entry.Name.substr(0, std::min(entry.Name.size(), kNameSize)));
+  entry.Code = PadCode(entry.Code);
+
+  const std::string path = CatalogueFileName();
+  const bool existed = FileExists(path);
+  Fd fd(OpenPath(path, append ? (O_RDWR | O_CREAT) : O_RDONLY));
+  if (!fd.ok()) {
+    if (!append) return -1;
+    throw ZorError("The catalogue " + path + " cannot be opened for writing: " + std::strerror(errno));
+  }
+  // Two generators appending at once must not both add the same font.
+  if (append) ::flock(fd.get(), LOCK_EX);
+
+  const std::int64_t size = FileSize(fd.get());
+  const std::int32_t count = WholeRecords(size, kFontRecordSize);
+  constexpr std::int32_t kChunkRecords = 4096;
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(kChunkRecords) * kFontRecordSize);
+  for (std::int32_t base = 0; base < count; base += kChunkRecords) {
+    const std::int32_t n = std::min(kChunkRecords, count - base);
+    const std::size_t want = static_cast<std::size_t>(n) * kFontRecordSize;
+    const std::size_t got = ReadAt(fd.get(), buf.data(), want, static_cast<std::int64_t>(base) * kFontRecordSize);
+    if (got != want) throw ZorError("The catalogue " + path + " cannot be read");
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::uint8_t* r = buf.data() + static_cast<std::size_t>(i) * kFontRecordSize;
+      const TFontEntry e = DecodeFontRecord(r, RecordLabel(path, base + i));
+      if (e.Name == entry.Name && e.Code == entry.Code && e.Style == entry.Style) {
+        // Heal a sorted catalogue left behind by an earlier failed rewrite.
+        if (append && SortedRecordCount() != count) RebuildSortedCatalogue();
+        return base + i;
+      }
+    }
+  }
+  if (!append) return -1;
+  if (count == std::numeric_limits<std::int32_t>::max()) throw ZorError("The catalogue " + path + " is full");
+
+  // One write of one whole record at the end of the whole records, so the
+  // catalogue is never left with a partial record; a partial record left by
+  // earlier damage is overwritten.
+  const FontRecord record = EncodeFontRecord(entry);
+  const std::int64_t at = static_cast<std::int64_t>(count) * kFontRecordSize;
+  if (!WriteAt(fd.get(), record.data(), record.size(), at) || ::fsync(fd.get()) != 0) {
+    const int err = errno;
+    if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0) ::fsync(fd.get());
+    throw ZorError("The catalogue " + path + " cannot be written: " + std::strerror(err));
+  }
+  if (!existed) SyncDirectory(dir_.empty() ? std::string(".") : dir_);
+  if (!RebuildSortedCatalogue())
+    throw ZorError("The sorted catalogue " + SortedCatalogueFileName() + " cannot be written");
+  return count;
+}
+
+bool TDatabase::RebuildSortedCatalogue() {
+  Fd fd(OpenPath(CatalogueFileName(), O_RDONLY));
+  if (!fd.ok()) return false;
+  const std::int32_t count = WholeRecords(FileSize(fd.get()), kFontRecordSize);
+  std::string bytes(static_cast<std::size_t>(count) * kFontRecordSize, '\0');
+  if (ReadAt(fd.get(), bytes.data(), bytes.size(), 0) != bytes.size()) return false;
+
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::vector<std::string> keys(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) keys[i] = RecordSortKey(raw + static_cast<std::size_t>(i) * kFontRecordSize);
+  std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::int32_t a, std::int32_t b) { return CompareSortKeys(keys[a], keys[b]) < 0; });
+  std::string sorted;
+  sorted.reserve(bytes.size());
+  for (const std::int32_t i : order) sorted.append(bytes, static_cast<std::size_t>(i) * kFontRecordSize, kFontRecordSize);
+  return WriteFileAtomically(SortedCatalogueFileName(), sorted);
+}
+
+std::optional<TFontEntry> TDatabase::FindSortedEntry(const TFontEntry& key) const {
+  const std::int32_t count = FontCount();
+  const std::string path = SortedCatalogueFileName();
+  Fd fd(OpenPath(path, O_RDONLY));
+  if (!fd.ok() || count == 0) return std::nullopt;
+  const std::int32_t available = WholeRecords(FileSize(fd.get()), kFontRecordSize);
+  const std::string wanted = SortKey(key);
+
+  // Records the sorted file lacks sort after everything, so a short file is
+  // searched only where it has records.
+  auto compareAt = [&](std::int32_t n, FontRecord& r) {
+    if (n >= available) return 1;
+    if (ReadAt(fd.get(), r.data(), r.size(), static_cast<std::int64_t>(n) * kFontRecordSize) != r.size()) return 1;
+    return CompareSortKeys(RecordSortKey(r.data()), wanted);
+  };
+  std::int32_t lo = 0, hi = count;  // first record not below the key
+  FontRecord r;
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (compareAt(mid, r) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo >= count || compareAt(lo, r) != 0) return std::nullopt;
+  return DecodeFontRecord(r.data(), RecordLabel(path, lo));
+}
+
+std::string TDatabase::PatternFileName(char letter, int form) const {
+  const int index = CharIndex(letter);
+  if (index < 0) return {};
+  return ResolvePath(dir_, std::string(kPatternDir) + "/" + (form == 1 ? "a" : "c") + std::to_string(index));
+}
+
+bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form) {
+  const std::string path = PatternFileName(letter, form);
+  if (path.empty() || font < 0) return false;
+  // The pattern folder of a database made by hand may be missing.
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (::mkdir(folder.c_str(), 0755) == 0) SyncDirectory(dir_.empty() ? std::string(".") : dir_);
+
+  const bool existed = FileExists(path);
+  Fd fd(OpenPath(path, O_RDWR | O_CREAT));
+  if (!fd.ok()) return false;
+  const std::int64_t size = FileSize(fd.get());
+  if (size < 0) return false;
+  const std::int64_t target = static_cast<std::int64_t>(font) * kPatternRecordSize;
+  std::int64_t at = size / kPatternRecordSize * kPatternRecordSize;
+
+  // Fill the gap up to the record, a block of filler records at a time.
+  const PatternRecord filler = GapPatternRecord(form == 1 ? PatternForm::Values : PatternForm::Counts);
+  std::vector<std::uint8_t> block;
+  bool ok = true;
+  while (ok && at < target) {
+    const std::int64_t n = std::min<std::int64_t>((target - at) / kPatternRecordSize, 4096);
+    if (block.size() < static_cast<std::size_t>(n) * kPatternRecordSize)
+      for (std::int64_t i = static_cast<std::int64_t>(block.size()) / kPatternRecordSize; i < n; ++i)
+        block.insert(block.end(), filler.begin(), filler.end());
+    ok = WriteAt(fd.get(), block.data(), static_cast<std::size_t>(n) * kPatternRecordSize, at);
+    at += n * kPatternRecordSize;
+  }
+  ok = ok && WriteAt(fd.get(), record.data(), record.size(), target);
+  if (!ok) {
+    // Leave the file as it was rather than half extended.
+    if (target >= size) (void)::ftruncate(fd.get(), static_cast<off_t>(size));
+    return false;
+  }
+  if (!existed) SyncDirectory(folder);
+  return true;
+}
+
+PatternFile TDatabase::OpenPatternFile(int ch) const {
+  if (ch < 0 || ch >= kCharCount) return PatternFile{};
+  const char letter = IndexChar(ch);
+  const std::string values = PatternFileName(letter, 1);
+  if (FileExists(values)) return PatternFile::Open(values, PatternForm::Values);
+  return PatternFile::Open(PatternFileName(letter, 2), PatternForm::Counts);
+}
+
+std::optional<TFeatureVector> TDatabase::ReadPattern(std::int32_t font, int ch) const {
+  if (ch < 0 || ch >= kCharCount || font < 0) return std::nullopt;
+  const char letter = IndexChar(ch);
+  std::string path = PatternFileName(letter, 1);
+  PatternForm form = PatternForm::Values;
+  if (!FileExists(path)) {
+    path = PatternFileName(letter, 2);
+    form = PatternForm::Counts;
+  }
+  Fd fd(OpenPath(path, O_RDONLY));
+  if (!fd.ok()) return std::nullopt;
+  PatternRecord r;
+  if (ReadAt(fd.get(), r.data(), r.size(), static_cast<std::int64_t>(font) * kPatternRecordSize) != r.size())
+    return std::nullopt;
+  return DecodePatternRecord(r.data(), form);
+}
+
+std::string TDatabase::PictureFileName(const TFontEntry& entry) const {
+  const auto code = SafeComponent(entry.Code);
+  if (!code || entry.PictureNumber < 0 || entry.PictureNumber > 32767) return {};
+  std::string digits = std::to_string(entry.PictureNumber);
+  digits.insert(0, 5 - digits.size(), '0');
+  if (entry.Style == '1' || entry.Style == '2' || entry.Style == '3') {
+    const int v = (digits[0] - '0') + StylePictureOffset(entry.Style);
+    digits[0] = "0123456789ABCDEF"[v];
+  }
+  return ResolvePath(dir_, std::string(kPictureDir) + "/" + *code + "/" + *code + digits + ".BMP");
+}
+
+std::string TDatabase::TextPictureFileName(const std::string& name, const TextTable& texts) const {
+  const auto safe = SafeComponent(name);
+  if (!safe) return {};
+  const auto language = SafeComponent(texts.Text(kLanguageText));
+  if (language) {
+    const std::string p = ResolvePath(dir_, std::string(kTextDir) + "/" + *language + "/" + *safe + ".BMP");
+    if (FileExists(p)) return p;
+  }
+  const std::string p = ResolvePath(dir_, std::string(kTextDir) + "/" + *safe + ".BMP");
+  return FileExists(p) ? p : std::string();
+}
+
+std::string TDatabase::TextPictureFileName(const std::string& name) const {
+  return TextPictureFileName(name, TextTable::Builtin());
+}
+
+// ---------------------------------------------------------------------------
+
+struct TDatabaseHandles::OpenFile {
+  int fd = -1;
+  explicit OpenFile(int f) : fd(f) {}
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+};
+
+TDatabaseHandles::Handle* TDatabaseHandles::handle(int h) {
+  return (h >= 0 && h < kCount) ? &handles_[static_cast<std::size_t>(h)] : nullptr;
+}
+const TDatabaseHandles::Handle* TDatabaseHandles::handle(int h) const {
+  return (h >= 0 && h < kCount) ? &handles_[static_cast<std::size_t>(h)] : nullptr;
+}
+
+void TDatabaseHandles::SetDatabaseDirectory(int h, const std::string& path) {
+  Handle* p = handle(h);
+  if (!p) return;
+  CloseDatabase(h);
+  p->dir = path;
+  if (!p->dir.empty() && p->dir.back() != '/') p->dir += '/';
+}
+
+const std::string& TDatabaseHandles::DatabaseDirectory(int h) const {
+  static const std::string kNone;
+  const Handle* p = handle(h);
+  return p ? p->dir : kNone;
+}
+
+bool TDatabaseHandles::DatabaseHasCatalogue(int h) const {
+  const Handle* p = handle(h);
+  return p && !p->dir.empty() && FileExists(ResolvePath(p->dir, kCatalogue));
+}
+
+bool TDatabaseHandles::OpenDatabase(int h) {
+  Handle* p = handle(h);
+  if (!p || p->dir.empty()) return false;
+  auto open = [&](const char* name, bool& flag, std::shared_ptr<OpenFile>& file) {
+    if (flag) return;
+    const int fd = OpenPath(ResolvePath(p->dir, name), O_RDONLY);
+    flag = fd >= 0;
+    file = flag ? std::make_shared<OpenFile>(fd) : nullptr;
+  };
+  open(kSortedCatalogue, p->allOpen, p->all);
+  open(kCatalogue, p->idxOpen, p->idx);
+  return p->idxOpen;
+}
+
+std::int32_t TDatabaseHandles::DatabaseFontCount(int h) {
+  if (!OpenDatabase(h)) return 0;
+  return WholeRecords(FileSize(handle(h)->idx->fd), kFontRecordSize);
+}
+
+TFontEntry TDatabaseHandles::ReadDatabaseEntry(int h, std::int32_t n) {
+  try {
+    if (n < 0 || !OpenDatabase(h)) return EmptyFontEntry();
+    const Handle* p = handle(h);
+    FontRecord r;
+    if (ReadAt(p->idx->fd, r.data(), r.size(), static_cast<std::int64_t>(n) * kFontRecordSize) != r.size())
+      return EmptyFontEntry();
+    return DecodeFontRecord(r.data());
+  } catch (...) {
+    return EmptyFontEntry();
+  }
+}
+
+void TDatabaseHandles::CloseDatabase(int h) {
+  Handle* p = handle(h);
+  if (!p) return;
+  p->idx.reset();
+  p->all.reset();
+  p->idxOpen = false;
+  p->allOpen = false;
+}
+
+bool TDatabaseHandles::CreateDatabase(int h) {
+  Handle* p = handle(h);
+  if (!p) return false;
+  CloseDatabase(h);
+  if (p->dir.empty()) return false;
+  const std::string& dir = p->dir;
+
+  // Existing files are kept as they are: creating a database where one
+  // already is must not empty its catalogue.
+  auto touch = [](const std::string& path) {
+    const int fd = OpenPath(path, O_WRONLY | O_CREAT);
+    if (fd >= 0) ::close(fd);
+  };
+  touch(ResolvePath(dir, kCatalogue));
+  touch(ResolvePath(dir, kSortedCatalogue));
+  for (const char* sub : {kPatternDir, kPictureDir, kTextDir}) ::mkdir(ResolvePath(dir, sub).c_str(), 0755);
+  // Counts-form files: an empty values-form file would hide every record
+  // the generator writes later.
+  for (int ch = 0; ch < kCharCount; ++ch)
+    touch(ResolvePath(dir, std::string(kPatternDir) + "/c" + std::to_string(ch)));
+  SyncDirectory(ResolvePath(dir, kPatternDir));
+  SyncDirectory(dir);
+  return FileExists(ResolvePath(dir, kCatalogue));
+}
+
+void TDatabaseHandles::ClearAll() {
+  for (int h = 0; h < kCount; ++h) {
+    CloseDatabase(h);
+    handles_[static_cast<std::size_t>(h)].dir.clear();
+  }
+}
+
+}  // namespace zor

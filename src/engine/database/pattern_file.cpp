@@ -1,0 +1,97 @@
+#include "engine/database/pattern_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+
+namespace zor {
+
+namespace {
+
+std::int16_t Int16At(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+float FloatAt(const std::uint8_t* p) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return std::bit_cast<float>(bits);
+}
+
+// Same rule as the recognition's cell value: the sum is taken in 16 bits.
+float CountsValue(std::int16_t black, std::int16_t white) {
+  const auto sum = static_cast<std::int16_t>(black + white);
+  if (sum == 0) return -1.0f;
+  return static_cast<float>(black) / static_cast<float>(sum);
+}
+
+}  // namespace
+
+TFeatureVector DecodePatternRecord(const std::uint8_t* record, PatternForm form) {
+  TFeatureVector v{};
+  for (int i = 0; i < 64; ++i) {
+    const std::uint8_t* cell = record + 4 * i;
+    v[i] = form == PatternForm::Values ? FloatAt(cell) : CountsValue(Int16At(cell), Int16At(cell + 2));
+  }
+  return v;
+}
+
+PatternRecord GapPatternRecord(PatternForm form) {
+  PatternRecord r{};
+  if (form == PatternForm::Values) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(-1.0f);
+    for (int i = 0; i < 64; ++i)
+      for (int b = 0; b < 4; ++b) r[4 * i + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  }
+  return r;
+}
+
+struct PatternFile::Mapping {
+  void* base = nullptr;
+  std::size_t length = 0;
+  ~Mapping() {
+    if (base) ::munmap(base, length);
+  }
+};
+
+PatternFile PatternFile::Open(const std::string& path, PatternForm form) {
+  PatternFile f;
+  f.form_ = form;
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return f;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return f;
+  }
+  const auto whole = static_cast<std::size_t>(st.st_size) / kPatternRecordSize * kPatternRecordSize;
+  if (whole > 0) {
+    void* base = ::mmap(nullptr, whole, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (base == MAP_FAILED) {
+      ::close(fd);
+      return f;
+    }
+    ::madvise(base, whole, MADV_SEQUENTIAL);
+    f.mapping_ = std::make_shared<Mapping>();
+    f.mapping_->base = base;
+    f.mapping_->length = whole;
+    f.data_ = static_cast<const std::uint8_t*>(base);
+  }
+  ::close(fd);
+  f.size_ = whole;
+  f.open_ = true;
+  return f;
+}
+
+TFeatureVector PatternFile::features(std::size_t n) const {
+  if (n >= recordCount()) return DecodePatternRecord(GapPatternRecord(PatternForm::Counts).data(), PatternForm::Counts);
+  return DecodePatternRecord(record(n), form_);
+}
+
+}  // namespace zor
