@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "engine/generator/rasteriser.h"
+
+namespace zor {
+
+// One font variant to add: name, foundry code and style as they will be
+// catalogued. The picture number is assigned by the build.
+struct FontJob {
+  TFontEntry entry;
+};
+
+// Makes one rasteriser per worker thread; called on the calling thread only.
+using RasteriserFactory = std::function<std::unique_ptr<IGlyphRasteriser>()>;
+
+// Called on the thread that runs BuildDatabase; all have do-nothing defaults.
+class IBuildProgress {
+ public:
+  virtual ~IBuildProgress() = default;
+  // After each font stored or rejected (and once with done 0 before the
+  // first): done of total, and the title of the font just handled.
+  virtual void Progress(int done, int total, const std::string& current) {
+    (void)done, (void)total, (void)current;
+  }
+  // A font that was left out, and why.
+  virtual void Rejected(const TFontEntry& entry, const std::string& reason) {
+    (void)entry, (void)reason;
+  }
+  // Asked after each font; true ends the build after the fonts written so far.
+  virtual bool AbortRequested() { return false; }
+};
+
+struct RejectedFont {
+  TFontEntry entry;
+  std::string reason;
+};
+
+struct BuildResult {
+  std::vector<TFontEntry> added;       // in catalogue order, with picture numbers
+  std::vector<std::int32_t> numbers;   // their font numbers
+  int duplicates = 0;                  // jobs repeating an earlier job's identity
+  int alreadyCatalogued = 0;           // jobs whose identity the catalogue holds
+  std::vector<RejectedFont> rejected;  // not installed, lacking characters, ...
+  bool aborted = false;
+};
+
+// Adds the jobs' fonts to the database at db's directory, creating the
+// database there first when it has no catalogue. Duplicate identities (name,
+// code, style) and fonts already catalogued are skipped; fonts that cannot be
+// drawn or lack any of the 62 characters are rejected and reported. Each new
+// font gets the next picture number of its foundry code (after the highest
+// in the catalogue, from 1), its patterns, its catalogue entry, its log lines
+// and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
+// threads (0: one per core) but written on the calling thread in the jobs'
+// order, so the files do not depend on the thread count. Throws ZorError when
+// the database cannot be created or written; fonts written until then stay.
+BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
+                          int jobsCount, IBuildProgress* progress = nullptr);
+
+}  // namespace zor

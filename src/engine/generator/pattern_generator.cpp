@@ -1,0 +1,232 @@
+#include "engine/generator/pattern_generator.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+
+#include "engine/core/errors.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kCountsForm = static_cast<int>(PatternForm::Counts);
+constexpr std::size_t kMaxNameBytes = 49;
+
+// The origin rule: centred by advance width plus 5, truncating toward zero.
+int OriginX(int surfaceSize, int width) { return (surfaceSize - width) / 2 + 5; }
+
+// Moves the origin so that ink touching or crossing an edge comes off it.
+bool Reposition(const TRect& box, int size, TPoint& origin) {
+  bool moved = false;
+  if (box.Left <= 0) { origin.x += 1 - box.Left; moved = true; }
+  if (box.Top <= 0) { origin.y += 1 - box.Top; moved = true; }
+  if (box.Right >= size) { origin.x -= box.Right - size + 1; moved = true; }
+  if (box.Bottom >= size) { origin.y -= box.Bottom - size + 1; moved = true; }
+  return moved;
+}
+
+bool Fits(const TRect& box, int size) {
+  return box.Left > 0 && box.Top > 0 && box.Right < size && box.Bottom < size;
+}
+
+class CharacterGenerator {
+ public:
+  CharacterGenerator(const TFontEntry& entry, IGlyphRasteriser& r, IGeneratorStatus* status,
+                     std::int32_t fontNumber)
+      : entry_(entry), r_(r), status_(status), fontNumber_(fontNumber),
+        surface_(kGeneratorSurfaceSize, kGeneratorSurfaceSize) {}
+
+  CharacterOutcome Generate(char c) {
+    CharacterOutcome out;
+    out.character = c;
+    const std::string text(1, c);
+    int size = kGeneratorSurfaceSize;
+    Status(c, size, "");
+    // A character the font lacks would be drawn with some other glyph; it
+    // gets a record that matches nothing instead.
+    if (!r_.HasGlyph(c)) return out;
+    out.hasGlyph = true;
+    const int width = r_.TextWidth(text);
+
+    if (!DrawAndMeasure(surface_, c, size, width, true, out)) return out;
+    if (!Fits(out.inkBox, size)) {
+      size = kGeneratorLargeSurfaceSize;
+      out.surfaceSize = size;
+      Status(c, size, "");
+      MonoBitmap large(size, size);
+      if (!DrawAndMeasure(large, c, size, width, false, out)) return out;
+      if (!Fits(out.inkBox, size))
+        out.errorLine = std::string(kLogTooLarge) + "\"" + c + "\"";
+      Count(large, out);
+      return out;
+    }
+    Count(surface_, out);
+    return out;
+  }
+
+ private:
+  void Status(char c, int size, const std::string& message) {
+    if (status_) status_->ShowStatus(GeneratorStatusText(entry_.Name, c, fontNumber_, size, message));
+  }
+
+  void Draw(MonoBitmap& surface, const std::string& text, TPoint at, bool shown) {
+    surface.fill(false);
+    r_.DrawText(surface, at.x, at.y, text);
+    if (shown && status_) status_->ShowSurface(surface);
+  }
+
+  // Draws at the centred origin, repositions once when ink touches an edge,
+  // and leaves the ink box in out. False when nothing was drawn.
+  bool DrawAndMeasure(MonoBitmap& surface, char c, int size, int width, bool shown,
+                      CharacterOutcome& out) {
+    const std::string text(1, c);
+    out.origin = {OriginX(size, width), kGeneratorOriginY};
+    out.moved = false;
+    Draw(surface, text, out.origin, shown);
+    if (!RawInkBox(surface, out.inkBox)) return false;
+    out.moved = Reposition(out.inkBox, size, out.origin);
+    if (out.moved) {
+      Status(c, size, kStatusNewPosition);
+      Draw(surface, text, out.origin, shown);
+      if (!RawInkBox(surface, out.inkBox)) return false;
+    }
+    out.hasInk = true;
+    out.fits = Fits(out.inkBox, size);
+    return true;
+  }
+
+  static void Count(const MonoBitmap& surface, CharacterOutcome& out) {
+    TRect box = out.inkBox;
+    SquareBox(box);
+    out.counts = CountCells(surface, box);
+  }
+
+  const TFontEntry& entry_;
+  IGlyphRasteriser& r_;
+  IGeneratorStatus* status_;
+  std::int32_t fontNumber_;
+  MonoBitmap surface_;
+};
+
+std::string StoredName(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.size() > kMaxNameBytes) name.resize(kMaxNameBytes);
+  return name;
+}
+
+}  // namespace
+
+std::string GeneratorStatusText(const std::string& name, char c, std::int32_t fontNumber,
+                                int surfaceSize, const std::string& message) {
+  return name + " \"" + c + "\"" + " Index:" + std::to_string(fontNumber) + " Bitmap:" +
+         std::to_string(surfaceSize) + " " + message;
+}
+
+char DrawingStyle(char style) {
+  return (style == '1' || style == '2' || style == '3') ? style : ' ';
+}
+
+bool RawInkBox(const MonoBitmap& bitmap, TRect& box) {
+  const int words = bitmap.wordsPerRow();
+  int top = -1, bottom = -1, left = bitmap.width(), right = -1;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const MonoBitmap::Word* row = bitmap.row(y);
+    int first = 0;
+    while (first < words && row[first] == 0) ++first;
+    if (first == words) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first * 64 + std::countr_zero(row[first]));
+    int last = words - 1;
+    while (row[last] == 0) --last;
+    right = std::max(right, last * 64 + 63 - std::countl_zero(row[last]));
+  }
+  if (top < 0) return false;
+  box = {left, top, right, bottom};
+  return true;
+}
+
+ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rasteriser,
+                                 IGeneratorStatus* status, std::int32_t fontNumber) {
+  ComputedFont font;
+  font.entry = entry;
+  // Drawing with a substitute would store another font's shapes under this name.
+  if (!rasteriser.SelectFont(entry.Name, DrawingStyle(entry.Style),
+                             FontSize{FontSize::Kind::CellHeight, kGeneratorCellHeight}))
+    throw ZorError("The font \"" + EntryTitle(entry) + "\" is not installed; nothing was generated");
+  CharacterGenerator generator(font.entry, rasteriser, status, fontNumber);
+  for (int i = 0; i < kCharCount; ++i) {
+    const char c = IndexChar(i);
+    font.characters[std::size_t(i)] = generator.Generate(c);
+    if (status) {
+      status->CharacterDone(c);
+      if (status->AbortRequested()) return font;
+    }
+  }
+  font.complete = true;
+  return font;
+}
+
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed) {
+  if (!computed.complete)
+    throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
+  entry.Name = StoredName(entry.Name);
+  std::int32_t number = db.FindFontEntry(entry, false);
+  const bool isNew = number < 0;
+  if (isNew)
+    number = db.FontCount();
+  else
+    entry = db.ReadFontEntry(number);
+
+  AppendLogLine(db, EntryTitle(entry) + "  " + (isNew ? kLogNewFont : kLogKnownFont) +
+                        "  Idx=" + std::to_string(number));
+  for (const CharacterOutcome& ch : computed.characters) {
+    if (!ch.errorLine.empty()) AppendLogLine(db, ch.errorLine);
+    if (!db.WritePatternRecord(EncodeCounts(ch.counts), number, ch.character, kCountsForm))
+      throw ZorError("Cannot write the pattern of \"" + std::string(1, ch.character) + "\" to " +
+                     db.PatternFileName(ch.character, kCountsForm));
+  }
+  const std::int32_t catalogued = db.FindFontEntry(entry, true);
+  if (catalogued != number)
+    throw ZorError("Cannot enter \"" + EntryTitle(entry) + "\" in the catalogue " +
+                   db.CatalogueFileName() + " as font " + std::to_string(number));
+  AppendLogLine(db, "");
+  return number;
+}
+
+std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
+                          IGeneratorStatus* status) {
+  // The number only labels the status line here; storing looks it up again.
+  TFontEntry key = entry;
+  key.Name = StoredName(key.Name);
+  std::int32_t number = db.FindFontEntry(key, false);
+  if (number < 0) number = db.FontCount();
+  const ComputedFont computed = ComputeFontPatterns(entry, rasteriser, status, number);
+  if (!computed.complete) return -1;
+  return StoreFontPatterns(db, entry, computed);
+}
+
+void AppendLogLine(const TDatabase& db, const std::string& line) {
+  const std::string path = ResolvePath(db.DataDirectory(), "info.txt");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = line + "\r\n";
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    p += n;
+    left -= std::size_t(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace zor
