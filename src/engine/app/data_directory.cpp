@@ -1,0 +1,84 @@
+#include "engine/app/data_directory.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/app/profile.h"
+
+namespace zor {
+namespace {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+std::string ExecutableDirectory() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return NormaliseDataDirectory(exe.parent_path().string());
+}
+
+std::string NormaliseDataDirectory(const std::string& path) {
+  if (path.empty() || path.back() == '/') return path;
+  return path + "/";
+}
+
+bool HoldsCatalogue(const std::string& directory) {
+  if (directory.empty()) return false;
+  const std::filesystem::path dir(directory);
+  if (IsFile(dir / "FONTLIST.IDX")) return true;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (SameNameIgnoringCase(it->path().filename().string(), "FONTLIST.IDX") && IsFile(it->path()))
+      return true;
+  return false;
+}
+
+TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options) {
+  TProfile& profile = options.profile ? *options.profile : Profile1();
+  TDataDirectoryLocation result;
+  auto look = [&result](const std::string& dir) {
+    result.directory = dir;
+    if (std::find(result.tried.begin(), result.tried.end(), dir) == result.tried.end())
+      result.tried.push_back(dir);
+    result.found = HoldsCatalogue(dir);
+    return result.found;
+  };
+
+  profile.SetDefaultText("");
+  profile.SetEntry("DataDir");
+  const std::string stored = profile.Text();
+  if (!stored.empty() && look(NormaliseDataDirectory(stored))) return result;
+
+  const std::string programDir =
+      options.programDirectory.empty() ? ExecutableDirectory()
+                                       : NormaliseDataDirectory(options.programDirectory);
+  const std::string besideProgram = programDir + kDefaultDataDirName + "/";
+  if (options.beforeSwitch) options.beforeSwitch();
+  if (look(besideProgram)) {
+    profile.SetEntry("DataDir");
+    profile.SetText(besideProgram);
+    return result;
+  }
+  while (options.askForMedium && !result.found) {
+    if (!options.askForMedium()) break;
+    look(besideProgram);
+  }
+  return result;
+}
+
+}  // namespace zor
