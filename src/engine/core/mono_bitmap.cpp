@@ -1,6 +1,7 @@
 #include "engine/core/mono_bitmap.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zor {
 
@@ -10,7 +11,8 @@ void MonoBitmap::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  words_ = (width_ + kWordBits - 1) / kWordBits;
+  // Rounded up without forming width + 63, which overflows near INT_MAX.
+  words_ = width_ / kWordBits + (width_ % kWordBits != 0);
   bits_.assign(std::size_t(words_) * height_, 0);
 }
 
@@ -57,7 +59,12 @@ void MonoBitmap::invert() {
 }
 
 MonoBitmap MonoBitmap::crop(int left, int top, int right, int bottom) const {
-  MonoBitmap out(right - left, bottom - top);
+  // Sizes in 64 bits: far-apart edges must not overflow.
+  auto side = [](int lo, int hi) {
+    const long long d = static_cast<long long>(hi) - lo;
+    return static_cast<int>(std::clamp<long long>(d, 0, std::numeric_limits<int>::max()));
+  };
+  MonoBitmap out(side(left, right), side(top, bottom));
   if (out.empty()) return out;
   // Word-shifted copy: row y of the result takes bits left .. right-1 of row top+y.
   for (int y = 0; y < out.height_; ++y) {
