@@ -1,0 +1,88 @@
+#include "engine/results/report_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/app/text_table.h"
+#include "engine/core/errors.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "engine/database/foundries.h"
+#include "engine/recognition/char_index.h"
+#include "engine/recognition/thresholds.h"
+
+namespace zor {
+namespace {
+
+// Similarity, the percent sign, the title and the foundry of one font.
+std::string FontLine(const TDatabase& db, const TextTable& texts, std::int32_t font,
+                     double distance) {
+  TFontEntry entry = EmptyFontEntry();
+  try {
+    entry = db.ReadFontEntry(font);
+  } catch (const ZorError&) {
+    entry = EmptyFontEntry();
+  }
+  return FormatSimilarity(distance) + " %  " + EntryTitle(entry) + FoundrySuffix(entry.Code, texts);
+}
+
+}  // namespace
+
+TReportLimits ClampReportLimits(TReportLimits limits) {
+  limits.NumHitsPerChar = std::clamp(limits.NumHitsPerChar, 1, kMaxReportHits);
+  limits.NumConclusion = std::clamp(limits.NumConclusion, 1, kMaxReportConclusion);
+  return limits;
+}
+
+std::vector<std::string> BuildReportText(const std::optional<std::string>& header,
+                                         const TScoreTable& scores,
+                                         const TReportConclusion& conclusion,
+                                         TReportLimits limits, const TDatabase& db,
+                                         const TextTable& texts) {
+  limits = ClampReportLimits(limits);
+  const std::string all = texts.Text(1021).substr(0, 20);
+  std::vector<std::string> lines;
+  if (header) {
+    lines.push_back(*header);
+    lines.emplace_back();
+  }
+  for (int ch = 0; ch < kCharCount; ++ch) {
+    const TScoreList& list = scores[ch];
+    if (ScorePosition(list, 1).Font == kNoFont) continue;
+    lines.emplace_back();
+    lines.push_back(texts.Text(1001) + IndexChar(ch));
+    for (int p = 1; p <= limits.NumHitsPerChar; ++p) {
+      const TScoreEntry& hit = ScorePosition(list, p);
+      if (hit.Font == kNoFont) continue;
+      lines.push_back(FontLine(db, texts, hit.Font, hit.Distance));
+    }
+  }
+  lines.emplace_back();
+  lines.push_back(texts.Text(1003));
+  const std::size_t shown =
+      std::min(conclusion.Entries.size(), static_cast<std::size_t>(limits.NumConclusion));
+  for (std::size_t k = 0; k < shown; ++k) {
+    const TReportEntry& e = conclusion.Entries[k];
+    std::string count;
+    if (e.CharCount == conclusion.CharsWithHits) {
+      count = all;
+    } else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%5d ", e.CharCount);
+      count = buf;
+    }
+    lines.push_back(count + "  " + FontLine(db, texts, e.Font, e.Distance));
+  }
+  return lines;
+}
+
+std::string JoinReportLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) {
+    out += l;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace zor
