@@ -9,10 +9,11 @@ namespace zor {
 // $XDG_CONFIG_HOME/zorbalin, else ~/.config/zorbalin.
 std::filesystem::path SettingsDirectory();
 
-// The settings component: one key of one section of an INI file. No cache:
-// every read goes to the file, every assignment writes it. Texts are cut to
-// 255 characters. A relative FileName ("WIN.INI") is taken in
-// SettingsDirectory(); an absolute one as it stands.
+// The settings component: one key of one section of an INI file (model and
+// write rules in ini_file.h). No cache: every read goes to the file, every
+// assignment writes it. Names and texts are cut to 255 bytes. A relative
+// FileName ("WIN.INI") is taken in SettingsDirectory(); an absolute one as it
+// stands. Nothing here throws for a missing, unreadable or unwritable file.
 class TProfile {
  public:
   TProfile();
@@ -28,7 +29,9 @@ class TProfile {
 
   // Reads the key (DefaultText when missing); empty without section, key or file.
   std::string Text();
-  // Writes the key; does nothing without section, key or file; failures are silent.
+  // Writes the key; does nothing without section, key or file; failures are
+  // silent and leave the file and StoredText as they were. A key or value
+  // that the file could not hold (line breaks, '=' in the key...) fails.
   void SetText(const std::string& value);
   // The last text read or successfully written.
   const std::string& StoredText() const { return text_; }

@@ -4,10 +4,20 @@
 
 namespace zor {
 
+std::string_view CutText(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  // Back off over continuation bytes so that the cut falls before the lead
+  // byte of the character that does not fit.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 TextTable TextTable::Parse(std::string_view source) {
   TextTable table;
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   std::size_t pos = 0;
-  while (pos <= source.size()) {
+  while (pos < source.size()) {
     std::size_t end = source.find('\n', pos);
     if (end == std::string_view::npos) end = source.size();
     std::string_view line = source.substr(pos, end - pos);
@@ -19,12 +29,13 @@ TextTable TextTable::Parse(std::string_view source) {
     int number = 0;
     const auto [p, ec] = std::from_chars(line.data() + i, line.data() + line.size(), number);
     if (ec != std::errc() || number < 0 || number > 65535) continue;
-    const std::size_t first = line.find('"', static_cast<std::size_t>(p - line.data()));
+    std::size_t first = static_cast<std::size_t>(p - line.data());
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+    // "12x "text"" or a number without a text is not a row.
+    if (first >= line.size() || line[first] != '"') continue;
     const std::size_t last = line.rfind('"');
-    if (first == std::string_view::npos || last == first) continue;
-    std::string text(line.substr(first + 1, last - first - 1));
-    if (text.size() > 255) text.resize(255);
-    table.texts_[number] = std::move(text);
+    if (last == first) continue;
+    table.texts_[number] = std::string(CutText(line.substr(first + 1, last - first - 1)));
   }
   return table;
 }

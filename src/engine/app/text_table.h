@@ -1,9 +1,17 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace zor {
+
+// Texts handled by the program are at most this many bytes long.
+inline constexpr std::size_t kMaxTextLength = 255;
+
+// The first at most `limit` bytes of text. A cut never splits a UTF-8
+// sequence: it moves back to the start of a character that would not fit.
+std::string_view CutText(std::string_view text, std::size_t limit = kMaxTextLength);
 
 // The table of texts keyed by number: captions, messages, tips and the data
 // rows (foundries, ranking thresholds). A number the table lacks reads as the
@@ -12,12 +20,16 @@ namespace zor {
 // Source format (resources/texts.txt, UTF-8): one text per line as
 //   <number> "<text>"
 // where the text is everything between the first and the last double quote of
-// the line, taken literally (no escapes). Blank lines and lines starting with
-// '#' are comments. A later line for the same number replaces an earlier one.
+// the line, taken literally (no escapes); only blanks may stand between the
+// number and the first quote. Blank lines and lines starting with '#' are
+// comments. Lines may end in LF or CR LF; a leading UTF-8 byte order mark is
+// ignored. A later line for the same number replaces an earlier one. Texts
+// longer than kMaxTextLength are cut.
 class TextTable {
  public:
   TextTable() = default;
-  // Lines that do not follow the format are skipped.
+  // Lines that do not follow the format, and numbers outside 0..65535, are
+  // skipped.
   static TextTable Parse(std::string_view source);
   // The table built into the program.
   static const TextTable& Builtin();
