@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds a release configuration and prints every benchmark's figures.
+# Usage: bash bench/run.sh [benchmark-name ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${ZORBALIN_BENCH_BUILD:-build-bench}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORBALIN_BUILD_TESTS=OFF >/dev/null
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  names=(bench_features bench_search bench_wand_lept bench_fonts_generate)
+fi
+cmake --build "$BUILD" --parallel --target "${names[@]}"
+for b in "${names[@]}"; do
+  echo "=== $b"
+  "$BUILD/bench/$b" --benchmark_counters_tabular=true
+done
