@@ -1,0 +1,128 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/app/text_table.h"
+#include "engine/database/database.h"
+#include "engine/recognition/char_index.h"
+#include "engine/recognition/conclusion.h"
+#include "engine/recognition/features.h"
+#include "engine/recognition/marked_character.h"
+#include "engine/recognition/score_table.h"
+#include "engine/recognition/search.h"
+#include "engine/recognition/thresholds.h"
+#include "engine/recognition/ui_hooks.h"
+
+namespace zor {
+
+enum TCharSlotState : std::uint8_t { chsEmpty = 0, chsMarked = 1, chsSearched = 3 };
+enum TSetSlotResult : int { srDone = 0, srNothingSelected = 1, srOccupied = 2 };
+
+struct TCharSlot {
+  std::uint8_t State = chsEmpty;
+  TFeatureVector Features{};  // meaningful while State is not chsEmpty
+};
+
+// The recognition object: what the user has named on the page (62 character
+// slots), the score lists of the search and the conclusion drawn from them.
+// It reads the database and the current-character buffer it is given, which
+// must outlive it, and tells the windows through the hooks (any may be null).
+// Single-threaded; a run disables the windows that could change the slots.
+class TPatternFinder {
+ public:
+  TPatternFinder(TDatabase& database, TMarkedCharacterBuffer& marked,
+                 const TThresholds& thresholds = LoadThresholds(TextTable::Builtin()),
+                 TPatternFinderHooks hooks = {},
+                 const TextTable& texts = TextTable::Builtin());
+  TPatternFinder(const TPatternFinder&) = delete;
+  TPatternFinder& operator=(const TPatternFinder&) = delete;
+
+  void SetHooks(const TPatternFinderHooks& hooks) { hooks_ = hooks; }
+  const TPatternFinderHooks& Hooks() const { return hooks_; }
+  const TThresholds& Thresholds() const { return thresholds_; }
+
+  // --- character slots ---
+  // All slots empty, all score lists emptied; the palette disables Result and
+  // repaints its cells. The conclusion is kept.
+  void ResetSlots();
+  // Slot i's state byte; chsEmpty for an index outside 0..61.
+  std::uint8_t SlotState(int i) const;
+  const TCharSlot& Slot(int i) const { return slots_.at(static_cast<std::size_t>(i)); }
+  int FirstSlotInState(std::uint8_t s) const;   // lowest index, or -1
+  int CountSlotsInState(std::uint8_t s) const;
+  int StoredCharCount() const;                  // marked + searched
+  // newState 1 stores the current character (or a clipboard bitmap) in an
+  // empty slot, 0 clears the slot, anything else just sets the state byte.
+  // An index outside 0..61 changes nothing and gives srNothingSelected.
+  int SetSlot(int i, int newState);
+  void StoreCurrentCharacter(int i);
+  // Replaces the current character by the clipboard bitmap (black pixels
+  // only); false when there is no bitmap to take.
+  bool CharFromClipboard();
+
+  // --- search ---
+  const TScoreTable& ScoreTable() const { return scores_; }
+  const TScoreList& ScoreList(int ch) const { return scores_.at(static_cast<std::size_t>(ch)); }
+  void ClearCharScores(int ch) { zor::ClearCharScores(scores_, ch); }
+  void ClearAllScores() { zor::ClearAllScores(scores_); }
+  void ClearExtraScores() { zor::ClearExtraScores(scores_); }
+  void InsertScore(int ch, std::int32_t font, double distance, int limit) {
+    zor::InsertScore(scores_, ch, font, distance, limit);
+  }
+  // Scores every font's pattern of character ch (slot ch's features) into
+  // list ch, keeping the best 36. counter counts the records of the whole run
+  // and is advanced by FontCount(); at every hundredth the progress window
+  // gets the position and its abort flag is read. Missing records (a short
+  // or absent pattern file) are rejected patterns. Returns false when
+  // aborted; the score table is then as before the call.
+  bool SearchCharacter(int ch, std::int32_t& counter);
+  // Record `font` of character ch's pattern file; nullopt when missing.
+  std::optional<TFeatureVector> ReadPattern(std::int32_t font, int ch) const;
+
+  // --- conclusion ---
+  const TConclusion& Conclusion() const { return conclusion_; }
+  std::int16_t Count() const { return conclusion_.Count; }
+  std::int16_t CharsWithHits() const { return conclusion_.CharsWithHits; }
+  const TConclusionEntry& Entry(int k) const {
+    return conclusion_.Entries.at(static_cast<std::size_t>(k));
+  }
+  int CountCharsWithHits() const { return zor::CountCharsWithHits(scores_); }
+  // Rebuilt from the score table; the palette is told entry -1 first and
+  // entry 0 once a conclusion stands.
+  void BuildConclusion();
+  // Scores promising fonts missing from one saturated list, rebuilds when
+  // that changed a list, then adds the penalty for missing characters.
+  void RefineConclusion();
+  void CompleteFont(int k);
+  bool IsSaturated(int ch) const { return zor::IsSaturated(scores_, ch); }
+  int CharMatchClass(int ch, int k) const {
+    return zor::CharMatchClass(conclusion_, scores_, thresholds_, ch, k);
+  }
+
+  // --- the run ---
+  // Searches every marked character in index order with the progress window,
+  // then (also when interrupted by an exception, which is passed on) enables
+  // the windows again and builds and refines the conclusion.
+  void RunSearch();
+
+ private:
+  void UpdateProgressColours();
+  void FinishRun();
+  bool HasScanWindow() const;
+
+  TDatabase& db_;
+  TMarkedCharacterBuffer& marked_;
+  TThresholds thresholds_;
+  TPatternFinderHooks hooks_;
+  std::string analysingText_;
+
+  std::array<TCharSlot, kCharCount> slots_{};
+  TConclusion conclusion_{};
+  TScoreTable scores_{};
+  bool changed_ = false;  // set by CompleteFont during a refinement
+  friend class RunFinisher;
+};
+
+}  // namespace zor

@@ -1,0 +1,346 @@
+#include "engine/recognition/search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZOR_HAVE_AVX2_PATH 1
+#endif
+
+namespace zor {
+
+namespace {
+
+// The column sums and the filter on a plain float array, shared by the
+// reference operations and the scalar path.
+inline double ColumnSumOf(const float* v, int k) {
+  double s = 0.0;
+  for (int row = 0; row < 8; ++row) s += static_cast<double>(v[(k - 1) + 8 * row]);
+  return s;
+}
+
+inline bool EdgeFilterPasses(double c1, double c2, double c7, double c8, int L, int R) {
+  if (L == 1 && c1 > 0.2) return false;
+  if (L == 2 && c1 + c2 > 0.2) return false;
+  if (R == 1 && c8 > 0.2) return false;
+  if (R == 2 && c8 + c7 > 0.2) return false;
+  return true;
+}
+
+inline bool PassesEdgeFilterOf(const float* v, int L, int R) {
+  if (L == 0 && R == 0) return true;
+  return EdgeFilterPasses(ColumnSumOf(v, 1), ColumnSumOf(v, 2), ColumnSumOf(v, 7),
+                          ColumnSumOf(v, 8), L, R);
+}
+
+// CellValue on a raw little-endian (Black, White) pair: the sum wraps in 16
+// bits, a zero sum gives -1.0.
+inline float CountValue(std::uint32_t raw) {
+  const std::int32_t b = static_cast<std::int32_t>(raw << 16) >> 16;
+  const std::int32_t w = static_cast<std::int32_t>(raw) >> 16;
+  const std::int32_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(b + w) << 16) >> 16;
+  if (s == 0) return -1.0f;
+  return static_cast<float>(b) / static_cast<float>(s);
+}
+
+inline void DecodeRecord(const std::uint8_t* rec, PatternForm form, float* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (form == PatternForm::Values) {
+      std::memcpy(out, rec, kPatternRecordSize);
+    } else {
+      std::uint32_t raw[64];
+      std::memcpy(raw, rec, kPatternRecordSize);
+      for (int i = 0; i < 64; ++i) out[i] = CountValue(raw[i]);
+    }
+  } else {
+    const TFeatureVector v =
+        form == PatternForm::Values ? DecodeFeatures(rec) : CountsToFeatures(DecodeCounts(rec));
+    std::memcpy(out, v.data(), sizeof(float) * 64);
+  }
+}
+
+// The least sum s with s / divisor >= d. Division by a positive number is
+// monotonic, so a partial sum (which only grows) at or above it shows that
+// the record's distance cannot come below d. Infinity when not found, which
+// simply disables the shortcut.
+double ExitSum(double d, int divisor) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  if (!(d == d) || divisor <= 0) return kInf;
+  const double div = static_cast<double>(divisor);
+  double s = d * div;
+  if (!std::isfinite(s)) return kInf;
+  int guard = 0;
+  while (s / div >= d) {
+    s = std::nextafter(s, -kInf);
+    if (++guard > 256) return kInf;
+  }
+  guard = 0;
+  while (!(s / div >= d)) {
+    s = std::nextafter(s, kInf);
+    if (++guard > 256) return kInf;
+  }
+  return s;
+}
+
+// Plain path: one record at a time, stopping a record once its partial sum
+// rules it out.
+void ScoreRecordsScalar(const std::uint8_t* records, std::size_t n, PatternForm form,
+                        std::int32_t firstFont, const TFeatureVector& query,
+                        const TEdgeMask& mask, TScoreList& list, int limit) {
+  const int divisor = mask.Divisor();
+  double bound = list[limit - 1].Distance;
+  double exitSum = ExitSum(bound, divisor);
+  float v[64];
+  for (std::size_t r = 0; r < n; ++r) {
+    DecodeRecord(records + r * kPatternRecordSize, form, v);
+    if (!PassesEdgeFilterOf(v, mask.L, mask.R)) continue;
+    double sum = 0.0;
+    bool out = false;
+    for (int row = 0; row < 8 && !out; ++row) {
+      for (int c = 0; c < 8; ++c) {
+        const int i = row * 8 + c;
+        if (mask.Mask[i] == 0)
+          sum += std::fabs(static_cast<double>(query[i]) - static_cast<double>(v[i]));
+      }
+      out = sum >= exitSum;
+    }
+    if (out) continue;
+    InsertScore(list, firstFont + static_cast<std::int32_t>(r), sum / divisor, limit);
+    if (list[limit - 1].Distance != bound) {
+      bound = list[limit - 1].Distance;
+      exitSum = ExitSum(bound, divisor);
+    }
+  }
+}
+
+#ifdef ZOR_HAVE_AVX2_PATH
+
+// Eight records side by side: each row of eight cells is decoded, transposed
+// so that one register holds one cell of all eight records, and added to
+// eight independent sums in double, each still in cell order.
+__attribute__((target("avx2"))) inline __m256 DecodeRow(const std::uint8_t* rowBytes,
+                                                        PatternForm form) {
+  if (form == PatternForm::Values)
+    return _mm256_loadu_ps(reinterpret_cast<const float*>(rowBytes));
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowBytes));
+  const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
+  const __m256i w = _mm256_srai_epi32(x, 16);
+  const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_add_epi32(b, w), 16), 16);
+  const __m256 fb = _mm256_cvtepi32_ps(b);
+  // Records made by the cell count have 4096 points per cell: dividing by a
+  // power of two is exact, so the multiplication gives the same value.
+  const __m256i is4096 = _mm256_cmpeq_epi32(s, _mm256_set1_epi32(4096));
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(is4096)) == 0xFF)
+    return _mm256_mul_ps(fb, _mm256_set1_ps(1.0f / 4096.0f));
+  const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(s, _mm256_setzero_si256()));
+  const __m256 fs = _mm256_blendv_ps(_mm256_cvtepi32_ps(s), _mm256_set1_ps(1.0f), zero);
+  return _mm256_blendv_ps(_mm256_div_ps(fb, fs), _mm256_set1_ps(-1.0f), zero);
+}
+
+__attribute__((target("avx2"))) inline void Transpose8(__m256 r[8], __m256 c[8]) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+  const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+  const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+  const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  c[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  c[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  c[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  c[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  c[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  c[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  c[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  c[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+__attribute__((target("avx2"))) inline void AddCell(__m256 cell, __m256d q, __m256d keep,
+                                                    __m256d absMask, __m256d& lo, __m256d& hi) {
+  const __m256d plo = _mm256_cvtps_pd(_mm256_castps256_ps128(cell));
+  const __m256d phi = _mm256_cvtps_pd(_mm256_extractf128_ps(cell, 1));
+  // |q - p| exactly as fabs does (sign bit cleared); an ignored cell adds +0.0,
+  // which leaves a non-negative sum unchanged, NaN patterns included.
+  lo = _mm256_add_pd(lo, _mm256_and_pd(_mm256_and_pd(_mm256_sub_pd(q, plo), absMask), keep));
+  hi = _mm256_add_pd(hi, _mm256_and_pd(_mm256_and_pd(_mm256_sub_pd(q, phi), absMask), keep));
+}
+
+__attribute__((target("avx2"))) inline void AddColumn(__m256 cell, __m256d& lo, __m256d& hi) {
+  lo = _mm256_add_pd(lo, _mm256_cvtps_pd(_mm256_castps256_ps128(cell)));
+  hi = _mm256_add_pd(hi, _mm256_cvtps_pd(_mm256_extractf128_ps(cell, 1)));
+}
+
+__attribute__((target("avx2"))) void ScoreRecordsAvx2(const std::uint8_t* records, std::size_t n,
+                                                      PatternForm form, std::int32_t firstFont,
+                                                      const TFeatureVector& query,
+                                                      const TEdgeMask& mask, TScoreList& list,
+                                                      int limit) {
+  constexpr int kLanes = 8;
+  const int divisor = mask.Divisor();
+  const int L = mask.L;
+  const int R = mask.R;
+  const bool filtered = L != 0 || R != 0;
+  alignas(32) double qd[64][4];
+  alignas(32) double keepd[64][4];
+  for (int i = 0; i < 64; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      qd[i][k] = static_cast<double>(query[i]);
+      keepd[i][k] = mask.Mask[i] == 0 ? std::bit_cast<double>(~std::uint64_t{0}) : 0.0;
+    }
+  }
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+  alignas(32) std::uint8_t tail[kLanes * kPatternRecordSize];
+
+  double bound = list[limit - 1].Distance;
+  double exitSum = ExitSum(bound, divisor);
+
+  for (std::size_t base = 0; base < n; base += kLanes) {
+    const int m = static_cast<int>(std::min<std::size_t>(kLanes, n - base));
+    const std::uint8_t* blk = records + base * kPatternRecordSize;
+    if (m < kLanes) {
+      // Never read past the mapping: the last few records go through a copy.
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, blk, static_cast<std::size_t>(m) * kPatternRecordSize);
+      blk = tail;
+    }
+    // Lanes past the end count as finished.
+    const int padBits = (0xFF << m) & 0xFF;
+    const __m256d exitV = _mm256_set1_pd(exitSum);
+    __m256d accLo = _mm256_setzero_pd(), accHi = _mm256_setzero_pd();
+    __m256d c1Lo = accLo, c1Hi = accLo, c2Lo = accLo, c2Hi = accLo;
+    __m256d c7Lo = accLo, c7Hi = accLo, c8Lo = accLo, c8Hi = accLo;
+    bool out = false;
+    for (int row = 0; row < 8; ++row) {
+      __m256 rows[kLanes];
+      __m256 cells[8];
+      for (int j = 0; j < kLanes; ++j)
+        rows[j] = DecodeRow(blk + j * kPatternRecordSize + row * 32, form);
+      Transpose8(rows, cells);
+      for (int c = 0; c < 8; ++c) {
+        const int i = row * 8 + c;
+        AddCell(cells[c], _mm256_load_pd(qd[i]), _mm256_load_pd(keepd[i]), absMask, accLo,
+                accHi);
+      }
+      if (filtered) {
+        if (L >= 1) AddColumn(cells[0], c1Lo, c1Hi);
+        if (L == 2) AddColumn(cells[1], c2Lo, c2Hi);
+        if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
+        if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
+      }
+      const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(accLo, exitV, _CMP_GE_OQ));
+      const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(accHi, exitV, _CMP_GE_OQ));
+      if (((doneLo | (doneHi << 4)) | padBits) == 0xFF) {
+        out = true;
+        break;
+      }
+    }
+    if (out) continue;
+    alignas(32) double acc[8], s1[8], s2[8], s7[8], s8[8];
+    _mm256_store_pd(acc, accLo);
+    _mm256_store_pd(acc + 4, accHi);
+    _mm256_store_pd(s1, c1Lo);
+    _mm256_store_pd(s1 + 4, c1Hi);
+    _mm256_store_pd(s2, c2Lo);
+    _mm256_store_pd(s2 + 4, c2Hi);
+    _mm256_store_pd(s7, c7Lo);
+    _mm256_store_pd(s7 + 4, c7Hi);
+    _mm256_store_pd(s8, c8Lo);
+    _mm256_store_pd(s8 + 4, c8Hi);
+    for (int j = 0; j < m; ++j) {
+      if (filtered && !EdgeFilterPasses(s1[j], s2[j], s7[j], s8[j], L, R)) continue;
+      InsertScore(list, firstFont + static_cast<std::int32_t>(base + j), acc[j] / divisor, limit);
+    }
+    if (list[limit - 1].Distance != bound) {
+      bound = list[limit - 1].Distance;
+      exitSum = ExitSum(bound, divisor);
+    }
+  }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+#endif
+
+}  // namespace
+
+double ColumnSum(const TFeatureVector& v, int k) {
+  if (k < 1 || k > 8) return 0.0;
+  return ColumnSumOf(v.data(), k);
+}
+
+TEdgeMask EdgeMask(const TFeatureVector& query) {
+  TEdgeMask m;
+  const auto maskColumn = [&m](int k) {
+    for (int row = 0; row < 8; ++row) m.Mask[(k - 1) + 8 * row] = 2;
+  };
+  if (ColumnSum(query, 1) == 0.0) {
+    maskColumn(1);
+    m.L = 1;
+    if (ColumnSum(query, 2) == 0.0) {
+      maskColumn(2);
+      m.L = 2;
+    }
+  }
+  if (ColumnSum(query, 8) == 0.0) {
+    maskColumn(8);
+    m.R = 1;
+    if (ColumnSum(query, 7) == 0.0) {
+      maskColumn(7);
+      m.R = 2;
+    }
+  }
+  return m;
+}
+
+bool PassesEdgeFilter(const TFeatureVector& pattern, int L, int R) {
+  return PassesEdgeFilterOf(pattern.data(), L, R);
+}
+
+double PatternDistance(const TFeatureVector& query, const TFeatureVector& pattern,
+                       const std::array<std::uint8_t, 64>& mask, int divisor) {
+  double sum = 0.0;
+  for (int i = 0; i < 64; ++i)
+    if (mask[i] == 0)
+      sum += std::fabs(static_cast<double>(query[i]) - static_cast<double>(pattern[i]));
+  return sum / divisor;
+}
+
+double ComparePattern(const TFeatureVector& query, const TFeatureVector& pattern) {
+  const TEdgeMask m = EdgeMask(query);
+  if (!PassesEdgeFilter(pattern, m.L, m.R)) return kRejectedDistance;
+  return PatternDistance(query, pattern, m.Mask, m.Divisor());
+}
+
+void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm form,
+                         std::int32_t firstFont, const TFeatureVector& query,
+                         const TEdgeMask& mask, TScoreList& list, int limit) {
+  limit = std::min(limit, kScorePositions);
+  if (n == 0 || limit < 1 || records == nullptr) return;
+#ifdef ZOR_HAVE_AVX2_PATH
+  if constexpr (std::endian::native == std::endian::little) {
+    if (HaveAvx2()) {
+      ScoreRecordsAvx2(records, n, form, firstFont, query, mask, list, limit);
+      return;
+    }
+  }
+#endif
+  ScoreRecordsScalar(records, n, form, firstFont, query, mask, list, limit);
+}
+
+}  // namespace zor
