@@ -1,0 +1,142 @@
+#include "engine/generator/font_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <unordered_set>
+
+namespace zor {
+
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 49;
+
+const char* MarkOf(char style) {
+  switch (style) {
+    case '1': return " <bol>";
+    case '2': return " <ita>";
+    case '3': return " <bol,ita>";
+    default: return "";
+  }
+}
+
+// Cuts to at most n bytes without splitting a UTF-8 sequence, so a long
+// non-ASCII name never ends in a broken character.
+std::string CutUtf8(const std::string& s, std::size_t n) {
+  if (s.size() <= n) return s;
+  std::size_t end = n;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return s.substr(0, end);
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int FormatRank(const std::string& format) {
+  if (format == "TrueType") return 0;
+  if (format == "CFF") return 1;
+  return 2;
+}
+
+}  // namespace
+
+bool IsBoldWeight(int weight) { return weight > 500; }
+
+char FaceStyleCharacter(int weight, bool italic) {
+  const bool bold = IsBoldWeight(weight);
+  if (bold && italic) return '3';
+  if (bold) return '1';
+  if (italic) return '2';
+  return ' ';
+}
+
+bool FacePassesFilter(const InstalledFace& face, bool trueTypeOnly) {
+  if (trueTypeOnly) return !face.raster && face.format == "TrueType";
+  return !face.raster && face.format != "TrueType";
+}
+
+void SortFacesForEnumeration(std::vector<InstalledFace>& faces) {
+  std::stable_sort(faces.begin(), faces.end(), [](const InstalledFace& a, const InstalledFace& b) {
+    return std::tie(a.family, a.file, a.index) < std::tie(b.family, b.file, b.index);
+  });
+}
+
+std::vector<std::string> BuildFontList(const std::vector<InstalledFace>& faces, bool trueTypeOnly) {
+  // First pass: the families, each once, in enumeration order.
+  std::vector<std::string> families;
+  std::unordered_set<std::string> seen;
+  for (const InstalledFace& face : faces) {
+    if (!FacePassesFilter(face, trueTypeOnly)) continue;
+    if (seen.insert(face.family).second) families.push_back(face.family);
+  }
+  // Second pass: per family, its passing styles.
+  std::vector<std::string> entries;
+  for (const std::string& family : families) {
+    for (const InstalledFace& face : faces) {
+      if (face.family != family || !FacePassesFilter(face, trueTypeOnly)) continue;
+      entries.push_back(family + MarkOf(FaceStyleCharacter(face.weight, face.italic)));
+    }
+  }
+  return entries;
+}
+
+TFontEntry FontEntryFromListEntry(const std::string& text) {
+  TFontEntry entry;
+  entry.Code = "PRI";
+  entry.PictureNumber = 1;
+  entry.Style = ' ';
+  std::string name = text;
+  static constexpr struct {
+    const char* mark;
+    char style;
+  } kMarks[] = {{" <bol,ita>", '3'}, {" <ita>", '2'}, {" <bol>", '1'}};
+  for (const auto& m : kMarks) {
+    const std::size_t at = text.find(m.mark);
+    if (at != std::string::npos) {
+      name = text.substr(0, at);
+      entry.Style = m.style;
+      break;
+    }
+  }
+  entry.Name = CutUtf8(name, kMaxNameBytes);
+  return entry;
+}
+
+int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string& name, char style) {
+  if (style != '1' && style != '2' && style != '3') style = ' ';
+  const bool wantBold = style == '1' || style == '3';
+  const bool wantItalic = style == '2' || style == '3';
+  const int wantWeight = wantBold ? 700 : 400;
+
+  auto pick = [&](bool exact) {
+    int best = -1;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const InstalledFace& f = faces[i];
+      if (f.raster) continue;
+      if (exact ? f.family != name : !EqualsIgnoringAsciiCase(f.family, name)) continue;
+      if (IsBoldWeight(f.weight) != wantBold || f.italic != wantItalic) continue;
+      if (best < 0) {
+        best = int(i);
+        continue;
+      }
+      const InstalledFace& b = faces[std::size_t(best)];
+      const auto key = [&](const InstalledFace& x) {
+        return std::make_tuple(std::abs(x.weight - wantWeight), FormatRank(x.format));
+      };
+      if (key(f) < key(b)) best = int(i);
+    }
+    return best;
+  };
+  const int exact = pick(true);
+  return exact >= 0 ? exact : pick(false);
+}
+
+}  // namespace zor

@@ -1,0 +1,250 @@
+#include "platform/fonts/font_catalog.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "platform/fonts/ft_support.h"
+
+#include FT_TRUETYPE_TABLES_H
+#include FT_TYPE1_TABLES_H
+
+namespace zor {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(std::string_view s, std::string_view p) {
+  if (s.size() < p.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (Lower(s[i]) != Lower(p[i])) return false;
+  return true;
+}
+
+// Whether a token is made only of plain style words ("Bold", "BoldItalic").
+bool IsPlainToken(std::string_view token) {
+  static constexpr std::string_view kPlain[] = {"regular", "roman",  "normal",  "plain",
+                                                "upright", "italic", "oblique", "bold"};
+  if (token.empty()) return true;
+  for (std::string_view w : kPlain)
+    if (StartsWithIgnoringCase(token, w) && IsPlainToken(token.substr(w.size()))) return true;
+  return false;
+}
+
+struct FcFace {
+  std::string file;
+  int index = 0;
+  std::string format;
+  double weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+};
+
+std::vector<FcFace> ListFontconfigFaces() {
+  std::lock_guard<std::mutex> lock(FontconfigMutex());
+  std::vector<FcFace> out;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_OUTLINE,
+                                          FC_WEIGHT, FC_SLANT, nullptr);
+  FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;
+  if (set) {
+    std::set<std::pair<std::string, int>> seen;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcPattern* p = set->fonts[i];
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+      FcBool scalable = FcFalse, outline = FcFalse;
+      FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+      FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+      if (!scalable || !outline) continue;  // bitmap-only faces
+      int index = 0;
+      FcPatternGetInteger(p, FC_INDEX, 0, &index);
+      // A variable font's named instances carry their number in the upper
+      // bits; the default instance (upper bits 0) stands for the font.
+      if ((index >> 16) != 0) continue;
+      FcFace f;
+      f.file = reinterpret_cast<const char*>(file);
+      f.index = index;
+      if (!seen.insert({f.file, f.index}).second) continue;
+      FcChar8* format = nullptr;
+      if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format)
+        f.format = reinterpret_cast<const char*>(format);
+      double w = 0;
+      int wi = 0;
+      if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) f.weight = w;
+      else if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = wi;
+      FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+      out.push_back(std::move(f));
+    }
+    FcFontSetDestroy(set);
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return out;
+}
+
+// Windows weight of a fontconfig weight, kept on the same side of 500 as
+// fontconfig's own medium so the bold test agrees with fontconfig's.
+int WindowsWeightFromFontconfig(double fcWeight) {
+  int w;
+  {
+    std::lock_guard<std::mutex> lock(FontconfigMutex());
+    w = int(FcWeightToOpenTypeDouble(fcWeight) + 0.5);
+  }
+  if (w <= 0) w = 400;
+  if (fcWeight > FC_WEIGHT_MEDIUM) w = std::max(w, 501);
+  else w = std::min(w, 500);
+  return w;
+}
+
+bool HoldsAllCharacters(FT_Face face) {
+  static constexpr std::string_view kChars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (char c : kChars)
+    if (ft::CharGlyphIndex(face, static_cast<unsigned char>(c)) == 0) return false;
+  return true;
+}
+
+struct Described {
+  InstalledFace face;
+  bool sfnt = false;
+  std::string psFamily, psStyle;
+};
+
+bool Describe(FT_Library lib, const FcFace& fc, Described& d) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, fc.file.c_str(), fc.index, &face) != 0 || !face) return false;
+  const bool usable = FT_IS_SCALABLE(face);
+  if (usable) {
+    InstalledFace& f = d.face;
+    f.file = fc.file;
+    f.index = fc.index;
+    f.format = fc.format;
+    f.raster = false;
+    f.italic = fc.slant > FC_SLANT_ROMAN;
+    d.sfnt = FT_IS_SFNT(face);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool hasOs2 = os2 && os2->version != 0xFFFFu;
+    int weight = hasOs2 ? os2->usWeightClass : 0;
+    if (weight >= 1 && weight <= 9) weight *= 100;  // an old convention of a few fonts
+    f.weight = (weight > 0 && weight <= 1000) ? weight : WindowsWeightFromFontconfig(fc.weight);
+    if (hasOs2) {
+      std::string v(reinterpret_cast<const char*>(os2->achVendID), 4);
+      for (char& c : v)
+        if (c == '\0') c = ' ';
+      f.vendorId = v;
+    }
+    if (d.sfnt) {
+      f.family = ft::SfntName(face, 1);
+      f.manufacturer = ft::SfntName(face, 8);
+      f.copyright = ft::SfntName(face, 0);
+    } else {
+      PS_FontInfoRec info;
+      if (FT_Get_PS_Font_Info(face, &info) == 0 && info.notice) f.copyright = info.notice;
+    }
+    if (f.family.empty() && face->family_name) f.family = face->family_name;
+    d.psFamily = face->family_name ? face->family_name : "";
+    d.psStyle = face->style_name ? face->style_name : "";
+    ft::SelectTextCharmap(face);
+    f.hasAllCharacters = HoldsAllCharacters(face);
+  }
+  FT_Done_Face(face);
+  return usable && !d.face.family.empty();
+}
+
+}  // namespace
+
+std::mutex& FontconfigMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string StyleWeightWords(const std::string& styleName) {
+  std::string out;
+  std::string token;
+  auto flush = [&] {
+    if (!IsPlainToken(token)) {
+      if (!out.empty()) out += ' ';
+      out += token;
+    }
+    token.clear();
+  };
+  for (char c : styleName) {
+    if (c == ' ' || c == '-' || c == '_') flush();
+    else token += c;
+  }
+  flush();
+  return out;
+}
+
+std::vector<std::string> LegacyNonSfntFamilies(const std::vector<NonSfntFaceName>& faces) {
+  std::map<std::tuple<std::string, std::string, bool, bool>, int> slotCount;
+  for (const NonSfntFaceName& f : faces) ++slotCount[{f.group, f.family, f.bold, f.italic}];
+  std::vector<std::string> out;
+  out.reserve(faces.size());
+  for (const NonSfntFaceName& f : faces) {
+    std::string name = f.family;
+    const std::string words = StyleWeightWords(f.style);
+    const bool shared = slotCount[{f.group, f.family, f.bold, f.italic}] > 1;
+    const bool alreadyNamed =
+        name.size() > words.size() && name.compare(name.size() - words.size(), words.size(), words) == 0 &&
+        name[name.size() - words.size() - 1] == ' ';
+    if (shared && !words.empty() && !alreadyNamed) name += ' ' + words;
+    out.push_back(std::move(name));
+  }
+  return out;
+}
+
+std::vector<InstalledFace> EnumerateInstalledFaces() {
+  const std::vector<FcFace> listed = ListFontconfigFaces();
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return {};
+  std::vector<Described> described;
+  described.reserve(listed.size());
+  for (const FcFace& fc : listed) {
+    Described d;
+    if (Describe(lib, fc, d)) described.push_back(std::move(d));
+  }
+  FT_Done_FreeType(lib);
+
+  std::vector<NonSfntFaceName> names;
+  std::vector<std::size_t> which;
+  for (std::size_t i = 0; i < described.size(); ++i) {
+    const Described& d = described[i];
+    if (d.sfnt) continue;
+    NonSfntFaceName n;
+    n.group = std::filesystem::path(d.face.file).parent_path().string() + '\n' + d.face.format;
+    n.family = d.psFamily.empty() ? d.face.family : d.psFamily;
+    n.style = d.psStyle;
+    n.bold = IsBoldWeight(d.face.weight);
+    n.italic = d.face.italic;
+    names.push_back(std::move(n));
+    which.push_back(i);
+  }
+  const std::vector<std::string> legacy = LegacyNonSfntFamilies(names);
+  for (std::size_t k = 0; k < which.size(); ++k) described[which[k]].face.family = legacy[k];
+
+  std::vector<InstalledFace> faces;
+  faces.reserve(described.size());
+  for (Described& d : described) faces.push_back(std::move(d.face));
+  SortFacesForEnumeration(faces);
+  return faces;
+}
+
+const std::vector<InstalledFace>& InstalledFaces() {
+  static const std::vector<InstalledFace> faces = EnumerateInstalledFaces();
+  return faces;
+}
+
+std::vector<std::string> InstalledFontListLines(bool trueTypeOnly) {
+  return BuildFontList(InstalledFaces(), trueTypeOnly);
+}
+
+}  // namespace zor

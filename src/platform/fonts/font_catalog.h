@@ -1,0 +1,47 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/generator/font_list.h"
+
+namespace zor {
+
+// fontconfig is not reentrant on every version: every call into it holds this.
+std::mutex& FontconfigMutex();
+
+// Every installed outline face (fontconfig's list, scalable faces only,
+// variable fonts by their default instance only), described through
+// FreeType and in the fixed enumeration order of SortFacesForEnumeration.
+// Enumerated anew at each call; takes a moment with many fonts.
+std::vector<InstalledFace> EnumerateInstalledFaces();
+
+// The same, enumerated once per process and shared read-only afterwards.
+const std::vector<InstalledFace>& InstalledFaces();
+
+// The generator window's installed-font list for the installed faces.
+std::vector<std::string> InstalledFontListLines(bool trueTypeOnly);
+
+// Legacy family names of faces without a name table (Type 1, bare CFF).
+// Their own family name covers regular, bold, italic and bold italic as the
+// original platform's four-style families do; a face gets the weight and
+// width words of its style name added (URW Bookman "Light" becomes "URW
+// Bookman Light") only when its bold/italic slot holds more than one face of
+// that family in the same folder and format. So a Light/Demi pair stays one
+// family, as its OpenType version names itself, while a Light beside a
+// Regular stays distinct (the Regular keeps the plain family name).
+struct NonSfntFaceName {
+  std::string group;   // folder + format: faces compared only within one
+  std::string family;  // FreeType's family name
+  std::string style;   // FreeType's style name
+  bool bold = false;
+  bool italic = false;
+};
+std::vector<std::string> LegacyNonSfntFamilies(const std::vector<NonSfntFaceName>& faces);
+
+// The words of a style name other than the plain ones (Regular, Roman,
+// Normal, Plain, Upright, Italic, Oblique, Bold; also run together as in
+// "BoldItalic"), joined by single blanks: "Light Italic" -> "Light".
+std::string StyleWeightWords(const std::string& styleName);
+
+}  // namespace zor

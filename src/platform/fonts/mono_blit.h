@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/mono_bitmap.h"
+
+namespace zor {
+
+// ORs a FreeType-style 1-bit bitmap (rows of bytes, most significant bit =
+// leftmost pixel, a set bit = ink; pitch negative for bottom-up rows) into
+// the surface with its top-left pixel at (x, y). Parts outside the surface
+// are dropped, never wrapped to another row; the surface's padding bits stay
+// white. Bits past `width` in a source row are ignored.
+void OrMonoBits(MonoBitmap& surface, int x, int y, const std::uint8_t* buffer, int pitch, int width,
+                int rows);
+
+}  // namespace zor
