@@ -152,7 +152,6 @@ TRegion TRegionBuilder::take() {
 
 TRegion TRegion::FromRect(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return TRegion();
-  if (bottom == INT_MAX) throw std::invalid_argument("TRegion: row out of range");
   TRegionBuilder b;
   b.reserve(std::size_t(std::int64_t(bottom) - top), std::size_t(std::int64_t(bottom) - top));
   for (int y = top; y < bottom; ++y) b.addRun(y, left, right);
