@@ -151,7 +151,8 @@ TEST(IniFileOnDisk, ReadOnlyOrUnreadableFileIsNotReplaced) {
   if (RunningAsRoot()) GTEST_SKIP() << "permissions do not bind root";
   test::Sandbox box;
   const std::string old = "[Zorbalin]\ntip=0\nDataDir=/d/\n";
-  for (const auto mode : {std::filesystem::perms::owner_read, std::filesystem::perms::none}) {
+  for (const auto mode : {std::filesystem::perms::owner_read, std::filesystem::perms::owner_write,
+                          std::filesystem::perms::none}) {
     box.writeFile("WIN.INI", old);
     std::filesystem::permissions(box / "WIN.INI", mode);
     EXPECT_FALSE(WriteIniValue(box / "WIN.INI", "Zorbalin", "tip", "1"));
