@@ -1,6 +1,8 @@
 #pragma once
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@ class FakeRasteriser : public IGlyphRasteriser {
   bool SelectFont(const std::string& name, char style, FontSize size) override {
     auto it = fonts_.find({name, style});
     selects.push_back(size);
+    if (auto d = delays.find(name); d != delays.end()) std::this_thread::sleep_for(std::chrono::milliseconds(d->second));
     if (it == fonts_.end()) return false;
     current_ = &it->second;
     return true;
@@ -54,6 +57,8 @@ class FakeRasteriser : public IGlyphRasteriser {
 
   std::vector<DrawCall> draws;
   std::vector<FontSize> selects;
+  // Slows selecting some fonts, so parallel workers finish out of job order.
+  std::map<std::string, int> delays;
 
  private:
   const FakeGlyph& Glyph(char c) const {

@@ -1,0 +1,185 @@
+#include "engine/generator/build_database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/core/bmp_file.h"
+#include "engine/core/errors.h"
+#include "engine/generator/pattern_generator.h"
+#include "engine/generator/sample_picture.h"
+#include "fake_rasteriser.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+using test::AddPlainFont;
+using test::FakeRasteriser;
+
+// The installed fonts every rasteriser of a build sees.
+std::unique_ptr<IGlyphRasteriser> MakeInstalled() {
+  auto r = std::make_unique<FakeRasteriser>();
+  int variant = 0;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
+    for (char style : {' ', '1', '2', '3'}) AddPlainFont(*r, name, style, variant++ % 11);
+  AddPlainFont(*r, "Gappy", ' ').glyphs.erase('q');
+  r->delays = {{"Alpha", 15}, {"Gamma", 5}};
+  return r;
+}
+
+TFontEntry Entry(const std::string& name, const std::string& code, char style = ' ') {
+  return TFontEntry{name, code, 99, style};
+}
+
+std::vector<FontJob> MixedJobs() {
+  std::vector<FontJob> jobs;
+  const char* codes[] = {"PRI", "ADO", "PRI"};
+  int k = 0;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
+    for (char style : {' ', '2', '3'}) jobs.push_back({Entry(name, codes[k++ % 3], style)});
+  jobs.insert(jobs.begin() + 4, FontJob{Entry("Gappy", "PRI")});    // lacks "q"
+  jobs.insert(jobs.begin() + 7, FontJob{Entry("Missing", "PRI")});  // not installed
+  jobs.push_back(jobs[2]);                                          // a duplicate
+  return jobs;
+}
+
+// Every file below dir, by relative path.
+std::map<std::string, std::string> Tree(const test::Sandbox& box, bool withPictures = true) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(box.path())) {
+    if (!e.is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(e.path(), box.path()).string();
+    if (!withPictures && rel.rfind("PICT/", 0) == 0) continue;
+    files[rel] = box.readFile(rel);
+  }
+  return files;
+}
+
+class Recorder : public IBuildProgress {
+ public:
+  void Progress(int done, int total, const std::string& current) override {
+    calls.push_back({done, total});
+    names.push_back(current);
+  }
+  void Rejected(const TFontEntry& entry, const std::string& reason) override {
+    rejected.push_back(EntryTitle(entry) + ": " + reason);
+  }
+  bool AbortRequested() override { return abortAt >= 0 && !calls.empty() && calls.back().first >= abortAt; }
+  std::vector<std::pair<int, int>> calls;
+  std::vector<std::string> names, rejected;
+  int abortAt = -1;
+};
+
+TEST(BuildDatabaseTest, FilesDoNotDependOnTheThreadCount) {
+  test::Sandbox one;
+  TDatabase db1(one.str() + "db");
+  const BuildResult r1 = BuildDatabase(db1, MixedJobs(), MakeInstalled, 1);
+  ASSERT_EQ(r1.added.size(), 18u);
+  const test::Sandbox& ref = one;
+  const auto expected = Tree(ref);
+  for (int jobs : {2, 3, 8, 0}) {
+    test::Sandbox other;
+    TDatabase db(other.str() + "db");
+    const BuildResult r = BuildDatabase(db, MixedJobs(), MakeInstalled, jobs);
+    EXPECT_EQ(r.added, r1.added) << jobs;
+    EXPECT_EQ(r.numbers, r1.numbers) << jobs;
+    EXPECT_TRUE(Tree(other) == expected) << "thread count " << jobs;
+  }
+}
+
+TEST(BuildDatabaseTest, WritesWhatGeneratingFontByFontWrites) {
+  test::Sandbox built, generated;
+  TDatabase db(built.str());
+  Recorder progress;
+  const BuildResult result = BuildDatabase(db, MixedJobs(), MakeInstalled, 4, &progress);
+
+  EXPECT_EQ(result.duplicates, 1);
+  EXPECT_EQ(result.alreadyCatalogued, 0);
+  ASSERT_EQ(result.rejected.size(), 2u);
+  EXPECT_EQ(result.rejected[0].entry.Name, "Gappy");
+  EXPECT_NE(result.rejected[0].reason.find("q"), std::string::npos);
+  EXPECT_EQ(result.rejected[1].entry.Name, "Missing");
+  EXPECT_EQ(progress.rejected.size(), 2u);
+  ASSERT_EQ(progress.calls.size(), 21u);  // 0, then 20 fonts handled
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ(progress.calls[std::size_t(i)], std::make_pair(i, 20));
+  EXPECT_EQ(progress.names[1], "Alpha");
+  EXPECT_EQ(progress.names[3], "Alpha <bol,ita>");
+
+  // The same fonts generated one by one, in the same order, into a database
+  // made beforehand give the same catalogue, patterns and log.
+  TDatabaseHandles h;
+  h.SetDatabaseDirectory(0, generated.str());
+  ASSERT_TRUE(h.CreateDatabase(0));
+  TDatabase seq(generated.str());
+  auto r = MakeInstalled();
+  for (std::size_t i = 0; i < result.added.size(); ++i)
+    EXPECT_EQ(GenerateFont(seq, result.added[i], *r, nullptr), result.numbers[i]);
+  EXPECT_TRUE(Tree(built, false) == Tree(generated, false));
+
+  // Each font has its sample picture under its picture name.
+  for (const TFontEntry& e : result.added) {
+    const std::string path = db.PictureFileName(e);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(ReadMonoBmp(path), RenderFontSample(*r, e.Name, e.Style)) << path;
+  }
+}
+
+TEST(BuildDatabaseTest, PictureNumbersFollowTheFoundrysHighest) {
+  test::Sandbox box;
+  TDatabaseHandles h;
+  h.SetDatabaseDirectory(0, box.str());
+  ASSERT_TRUE(h.CreateDatabase(0));
+  TDatabase db(box.str());
+  // Already catalogued: two foundries, numbers out of order.
+  for (const TFontEntry& e : {TFontEntry{"Old", "ADO", 5, ' '}, TFontEntry{"Old", "ADO", 12, '1'},
+                              TFontEntry{"Old", "LIN", 3, ' '}, TFontEntry{"Alpha", "PRI", 7, '2'}})
+    db.FindFontEntry(e, true);
+
+  std::vector<FontJob> jobs = {{Entry("Alpha", "ADO")},      {Entry("Alpha", "PRI", '2')},  // catalogued
+                               {Entry("Beta", "LIN", '1')},  {Entry("Alpha", "PRI")},
+                               {Entry("Gamma", "ADO", '3')}, {Entry("Beta", "NEW")},
+                               {Entry("Beta  ", "ADO")},     {Entry("Beta", "ADO")}};  // duplicate
+  const BuildResult result = BuildDatabase(db, jobs, MakeInstalled, 3);
+  EXPECT_EQ(result.alreadyCatalogued, 1);
+  EXPECT_EQ(result.duplicates, 1);
+  std::vector<std::pair<std::string, std::int32_t>> numbers;
+  for (const TFontEntry& e : result.added) numbers.push_back({EntryTitle(e) + "/" + e.Code, e.PictureNumber});
+  const std::vector<std::pair<std::string, std::int32_t>> expected = {
+      {"Alpha/ADO", 13}, {"Beta <bol>/LIN", 4}, {"Alpha/PRI", 8},
+      {"Gamma <bol,ita>/ADO", 14}, {"Beta/NEW", 1}, {"Beta/ADO", 15}};
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(result.numbers, (std::vector<std::int32_t>{4, 5, 6, 7, 8, 9}));
+  ASSERT_EQ(db.FontCount(), 10);
+  for (std::size_t i = 0; i < result.added.size(); ++i)
+    EXPECT_EQ(db.ReadFontEntry(result.numbers[i]).PictureNumber, result.added[i].PictureNumber);
+  EXPECT_TRUE(std::filesystem::exists(box / "PICT/NEW/NEW00001.BMP"));
+  EXPECT_TRUE(std::filesystem::exists(box / "PICT/ADO/ADOC0014.BMP"));
+
+  // A second build of the same jobs adds nothing.
+  const BuildResult again = BuildDatabase(db, jobs, MakeInstalled, 2);
+  EXPECT_TRUE(again.added.empty());
+  EXPECT_EQ(again.alreadyCatalogued, 7);
+  EXPECT_EQ(db.FontCount(), 10);
+}
+
+TEST(BuildDatabaseTest, CreatesTheDatabaseAndStopsWhenAsked) {
+  test::Sandbox box;
+  TDatabase db(box.str() + "new/base");
+  Recorder progress;
+  progress.abortAt = 3;
+  const BuildResult result = BuildDatabase(db, MixedJobs(), MakeInstalled, 4, &progress);
+  EXPECT_TRUE(result.aborted);
+  // Asked after the third font: the first three are written, no more.
+  EXPECT_EQ(result.added.size(), 3u);
+  EXPECT_EQ(db.FontCount(), 3);
+  for (const char* sub : {"DTA", "PICT", "TEXT"}) EXPECT_TRUE(std::filesystem::is_directory(box / "new/base" / sub));
+  EXPECT_TRUE(std::filesystem::exists(box / "new/base/FONTLIST.ALL"));
+  EXPECT_THROW(BuildDatabase(db, MixedJobs(), [] { return std::unique_ptr<IGlyphRasteriser>(); }, 2),
+               ZorError);
+}
+
+}  // namespace
+}  // namespace zor
