@@ -1,11 +1,30 @@
-#include <cstdio>
-#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+
+namespace {
+
+// Messages go out on one line, whatever the text they carry.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("zorbalin-cli 2.0");
-    return 0;
+  try {
+    auto command = zor::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    return command->Run(std::cout, std::cerr);
+  } catch (const zor::cli::UsageError& e) {
+    std::cerr << "zorbalin-cli: " << OneLine(e.what()) << " (try --help)\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "zorbalin-cli: " << OneLine(e.what()) << "\n";
+    return 1;
   }
-  std::fputs("zorbalin-cli: no command given (try --help)\n", stderr);
-  return 2;
 }

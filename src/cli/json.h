@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor::cli {
+
+// A small streaming JSON writer for the tool's machine-readable output.
+// Commas and nesting are tracked; the caller opens and closes in order.
+class JsonWriter {
+ public:
+  JsonWriter& beginObject();
+  JsonWriter& endObject();
+  JsonWriter& beginArray();
+  JsonWriter& endArray();
+  // The key of the next value inside an object.
+  JsonWriter& key(std::string_view name);
+  JsonWriter& value(std::string_view text);
+  JsonWriter& value(const char* text) { return value(std::string_view(text)); }
+  JsonWriter& value(long long number);
+  JsonWriter& value(int number) { return value(static_cast<long long>(number)); }
+  // Printed with 17 significant digits, so it reads back as the same double.
+  JsonWriter& value(double number);
+  JsonWriter& value(bool flag);
+  JsonWriter& null();
+
+  const std::string& str() const { return out_; }
+
+ private:
+  void separate();
+  std::string out_;
+  std::vector<bool> first_;  // per open container: nothing written in it yet
+  bool afterKey_ = false;
+};
+
+// The text as a JSON string literal: quotes, backslashes and control
+// characters escaped (\u00XX), every other byte (UTF-8 included) kept.
+std::string JsonString(std::string_view text);
+// "%.17g"; non-finite values (which JSON cannot hold) become null.
+std::string JsonNumber(double number);
+
+}  // namespace zor::cli
