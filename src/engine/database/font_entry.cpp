@@ -65,6 +65,10 @@ TFontEntry DecodeFontRecord(const std::uint8_t* record, const std::string& where
   const std::uint8_t* field = record + kNumberOffset;
   std::size_t i = 0;
   while (i < kNumberSize && field[i] == ' ') ++i;
+  // An optional sign, then digits only; the value decides whether a
+  // negative number is acceptable ("-0" is 0).
+  bool negative = false;
+  if (i < kNumberSize && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
   bool valid = i < kNumberSize;
   std::int32_t value = 0;
   for (; valid && i < kNumberSize; ++i) {
@@ -74,7 +78,7 @@ TFontEntry DecodeFontRecord(const std::uint8_t* record, const std::string& where
     }
     value = value * 10 + (field[i] - '0');
   }
-  if (!valid || value > kMaxPictureNumber) {
+  if (!valid || value > kMaxPictureNumber || (negative && value != 0)) {
     const std::string text = "'" + Printable(field, kNumberSize) + "' is not a valid picture number";
     throw ZorError(where.empty() ? text : where + ": " + text);
   }
