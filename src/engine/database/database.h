@@ -28,7 +28,9 @@ class TDatabase {
   TDatabase() = default;
   explicit TDatabase(const std::string& path) { SetDataDirectory(path); }
 
-  // Stores the path (at most 255 bytes), appending "/" when missing.
+  // Stores the path, appending "/" when missing (an empty path stays empty
+  // and names files relative to the working directory). Not cut to 255
+  // bytes: a cut path would name another directory.
   void SetDataDirectory(const std::string& path);
   const std::string& DataDirectory() const { return dir_; }
 
@@ -43,9 +45,13 @@ class TDatabase {
   // Record n of FONTLIST.ALL, same rules.
   TFontEntry ReadSortedEntry(std::int32_t n) const;
 
-  // The record number of (name, code, style), or -1. With append, a missing
-  // entry is added at the end (a missing catalogue is created), and the
-  // sorted catalogue is rewritten to match, atomically.
+  // The record number of (name, code, style), or -1. The name is cut to the
+  // 49 bytes a record holds and compared without trailing blanks, the code
+  // padded to 3 as stored. With append, a missing entry is added after the
+  // last whole record (one write, synced; a partial trailing record is
+  // overwritten; a missing catalogue is created), and the sorted catalogue is
+  // rewritten to match, atomically. Throws ZorError for a damaged record met
+  // before a match, and when appending cannot write.
   std::int32_t FindFontEntry(TFontEntry entry, bool append);
   // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable).
   bool RebuildSortedCatalogue();
@@ -58,18 +64,23 @@ class TDatabase {
   // letter is the character itself; form 1 is the values form ("a"), any
   // other the counts form ("c"). Existing files are found whatever their case.
   std::string PatternFileName(char letter, int form) const;
-  // Stores record as record `font` of the file, creating it when missing;
-  // records between the old end and `font` are written as zero counts.
+  // Stores record as record `font` of the file, creating it (and the DTA
+  // folder) when missing; records between the last whole record and `font`
+  // are written as records of every cell -1.0 (zero counts). False when the
+  // letter is no character, `font` is negative or the write fails (a file
+  // extended in part is cut back).
   bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form);
   // The values-form file of character index ch when it exists (even empty), else the counts form.
   PatternFile OpenPatternFile(int ch) const;
   // Record `font` of character ch; nullopt when the record is missing.
   std::optional<TFeatureVector> ReadPattern(std::int32_t font, int ch) const;
 
-  // Pict/<code>/<code><5 digits, first one shifted by style>.BMP; empty when
-  // the code could leave the directory (separators, "..", NUL).
+  // PICT/<code>/<code><5 digits, first one shifted by style>.BMP, the code
+  // without trailing blanks; empty when the code could leave the directory
+  // (separators, ".", "..", NUL), is blank, or the number is outside 0 .. 32767.
   std::string PictureFileName(const TFontEntry& entry) const;
-  // TEXT/<language>/<name>.BMP, else TEXT/<name>.BMP, else empty.
+  // TEXT/<language>/<name>.BMP, else TEXT/<name>.BMP, else empty; the
+  // language letter is text 1000; the same safety rule as for codes.
   std::string TextPictureFileName(const std::string& name, const TextTable& texts) const;
   std::string TextPictureFileName(const std::string& name) const;
 
@@ -90,7 +101,8 @@ class TDatabaseHandles {
   TFontEntry ReadDatabaseEntry(int h, std::int32_t n);  // never throws
   void CloseDatabase(int h);
   // New, empty database in the existing directory: catalogue files, DTA,
-  // PICT, TEXT and 62 empty counts-form pattern files.
+  // PICT, TEXT and 62 empty counts-form pattern files. Files already there
+  // are kept as they are. True when FONTLIST.IDX exists afterwards.
   bool CreateDatabase(int h);
   void ClearAll();
 
