@@ -277,7 +277,11 @@ bool HaveAvx2() {
 
 #endif
 
+bool plainKernel = false;
+
 }  // namespace
+
+void UsePlainSearchKernel(bool plain) { plainKernel = plain; }
 
 double ColumnSum(const TFeatureVector& v, int k) {
   if (k < 1 || k > 8) return 0.0;
@@ -334,7 +338,7 @@ void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm
   if (n == 0 || limit < 1 || records == nullptr) return;
 #ifdef ZOR_HAVE_AVX2_PATH
   if constexpr (std::endian::native == std::endian::little) {
-    if (HaveAvx2()) {
+    if (!plainKernel && HaveAvx2()) {
       ScoreRecordsAvx2(records, n, form, firstFont, query, mask, list, limit);
       return;
     }

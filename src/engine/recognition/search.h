@@ -45,4 +45,8 @@ void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm
                          std::int32_t firstFont, const TFeatureVector& query,
                          const TEdgeMask& mask, TScoreList& list, int limit);
 
+// Makes ScorePatternRecords take its one-record-at-a-time path even where the
+// vector path is available, so both can be checked against each other.
+void UsePlainSearchKernel(bool plain);
+
 }  // namespace zor
