@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -61,33 +60,53 @@ std::optional<i64> lastInkRow(const MonoBitmap& bm, const Clip& c) {
 
 // The union of the rows' ink over the clipped columns, one word per word
 // column: a single sequential pass instead of a column-by-column walk.
-std::vector<Word> columnInk(const MonoBitmap& bm, const Clip& c) {
-  const int w1 = c.x1 >> 6, w2 = c.x2 >> 6;
-  std::vector<Word> acc(std::size_t(w2 - w1 + 1), 0);
-  for (int y = c.y1; y <= c.y2; ++y) {
-    const Word* r = bm.row(y) + w1;
-    for (std::size_t i = 0; i < acc.size(); ++i) acc[i] |= r[i];
+struct ColumnInk {
+  int firstWord = 0;
+  std::vector<Word> acc;
+
+  ColumnInk(const MonoBitmap& bm, const Clip& c) {
+    if (c.empty()) return;
+    firstWord = c.x1 >> 6;
+    const int n = (c.x2 >> 6) - firstWord + 1;
+    acc.assign(std::size_t(n), 0);
+    Word* __restrict a = acc.data();
+    int y = c.y1;
+    // Four rows at a time: fewer trips through the accumulator.
+    for (; y + 3 <= c.y2; y += 4) {
+      const Word* __restrict r0 = bm.row(y) + firstWord;
+      const Word* __restrict r1 = bm.row(y + 1) + firstWord;
+      const Word* __restrict r2 = bm.row(y + 2) + firstWord;
+      const Word* __restrict r3 = bm.row(y + 3) + firstWord;
+      for (int i = 0; i < n; ++i) a[i] |= (r0[i] | r1[i]) | (r2[i] | r3[i]);
+    }
+    for (; y <= c.y2; ++y) {
+      const Word* __restrict r = bm.row(y) + firstWord;
+      for (int i = 0; i < n; ++i) a[i] |= r[i];
+    }
   }
-  acc.front() &= ~Word(0) << (c.x1 & 63);
-  acc.back() &= ~Word(0) >> (63 - (c.x2 & 63));
-  return acc;
-}
 
-std::optional<i64> firstInkColumn(const MonoBitmap& bm, const Clip& c) {
-  if (c.empty()) return std::nullopt;
-  const std::vector<Word> acc = columnInk(bm, c);
-  for (std::size_t i = 0; i < acc.size(); ++i)
-    if (acc[i]) return i64((c.x1 >> 6) + int(i)) * 64 + std::countr_zero(acc[i]);
-  return std::nullopt;
-}
-
-std::optional<i64> lastInkColumn(const MonoBitmap& bm, const Clip& c) {
-  if (c.empty()) return std::nullopt;
-  const std::vector<Word> acc = columnInk(bm, c);
-  for (std::size_t i = acc.size(); i-- > 0;)
-    if (acc[i]) return i64((c.x1 >> 6) + int(i)) * 64 + 63 - std::countl_zero(acc[i]);
-  return std::nullopt;
-}
+  // Lowest / highest inked column in x1 .. x2 (inside the accumulated span).
+  std::optional<i64> first(i64 x1, i64 x2) const {
+    if (acc.empty() || x1 > x2) return std::nullopt;
+    for (i64 w = x1 >> 6; w <= (x2 >> 6); ++w) {
+      Word v = acc[std::size_t(w - firstWord)];
+      if (w == (x1 >> 6)) v &= ~Word(0) << (x1 & 63);
+      if (w == (x2 >> 6)) v &= ~Word(0) >> (63 - (x2 & 63));
+      if (v) return w * 64 + std::countr_zero(v);
+    }
+    return std::nullopt;
+  }
+  std::optional<i64> last(i64 x1, i64 x2) const {
+    if (acc.empty() || x1 > x2) return std::nullopt;
+    for (i64 w = x2 >> 6; w >= (x1 >> 6); --w) {
+      Word v = acc[std::size_t(w - firstWord)];
+      if (w == (x1 >> 6)) v &= ~Word(0) << (x1 & 63);
+      if (w == (x2 >> 6)) v &= ~Word(0) >> (63 - (x2 & 63));
+      if (v) return w * 64 + 63 - std::countl_zero(v);
+    }
+    return std::nullopt;
+  }
+};
 
 // N(v / 512): nearest integer, halves to even; exact for every v.
 i64 roundDiv512(i64 v) {
@@ -123,9 +142,9 @@ ColumnPlan planColumns(const MonoBitmap& bm, const i64 (&xs)[kUsedSamples]) {
   plan.entries.reserve(kCells * 8);
   for (int q = 0; q < kCells; ++q) {
     plan.begin[q] = int(plan.entries.size());
-    i64 cell[kSamplesPerCell];
-    std::copy_n(xs + kCellStep * q, kSamplesPerCell, cell);
-    std::sort(cell, cell + kSamplesPerCell);  // already ordered unless the box is inverted
+    // The positions are monotonic (falling for an inverted box), so equal
+    // pixels and equal words come in runs.
+    const i64* cell = xs + kCellStep * q;
     // Per word, one mask per weight bit; multiplicities are at most 64.
     Word planes[7] = {};
     int word = -1;
@@ -165,45 +184,84 @@ ColumnPlan planColumns(const MonoBitmap& bm, const i64 (&xs)[kUsedSamples]) {
 #define ZOR_POPCOUNT64(x) std::popcount(x)
 #endif
 
-ZOR_ALWAYS_INLINE void countRowImpl(const Word* row, const ColumnPlan& plan, int (&out)[kCells]) {
+// Sample rows first .. last (positions, inclusive) all on pixel row y.
+struct RowRun {
+  int y, first, last;
+};
+using CellSums = int[kCells][kCells];  // [row][column]
+
+ZOR_ALWAYS_INLINE void countRunsImpl(const MonoBitmap& bm, const ColumnPlan& plan,
+                                     const RowRun* runs, int nRuns, CellSums& black) {
+  // Local copies keep the hot loop free of stores that might alias its inputs.
   const MaskEntry* e = plan.entries.data();
-  for (int q = 0; q < kCells; ++q) {
-    int n = 0;
-    for (int k = plan.begin[q]; k < plan.begin[q + 1]; ++k)
-      n += int(ZOR_POPCOUNT64(row[e[k].word] & e[k].mask)) << e[k].shift;
-    out[q] = n;
+  int begin[kCells + 1];
+  std::copy_n(plan.begin, kCells + 1, begin);
+  CellSums sums = {};
+  for (int k = 0; k < nRuns; ++k) {
+    const RowRun& run = runs[k];
+    const Word* row = bm.row(run.y);
+    int n[kCells];
+    for (int q = 0; q < kCells; ++q) {
+      int c = 0;
+      for (int j = begin[q]; j < begin[q + 1]; ++j)
+        c += int(ZOR_POPCOUNT64(row[e[j].word] & e[j].mask)) << e[j].shift;
+      n[q] = c;
+    }
+    // Cell row r takes positions 63r .. 63r + 63: a run may reach into
+    // several, and a boundary position counts in both cells it ends.
+    const int rFirst = run.first == 0 ? 0 : (run.first - 1) / kCellStep;
+    const int rLast = std::min(kCells - 1, run.last / kCellStep);
+    for (int r = rFirst; r <= rLast; ++r) {
+      const int w = std::min(run.last, kCellStep * r + kCellStep) - std::max(run.first, kCellStep * r) + 1;
+      for (int q = 0; q < kCells; ++q) sums[r][q] += w * n[q];
+    }
   }
+  std::copy_n(&sums[0][0], kCells * kCells, &black[0][0]);
 }
 
-using CountRowFn = void (*)(const Word*, const ColumnPlan&, int (&)[kCells]);
+using CountRunsFn = void (*)(const MonoBitmap&, const ColumnPlan&, const RowRun*, int, CellSums&);
 
-void countRowPortable(const Word* row, const ColumnPlan& plan, int (&out)[kCells]) {
-  countRowImpl(row, plan, out);
+void countRunsPortable(const MonoBitmap& bm, const ColumnPlan& plan, const RowRun* runs, int nRuns,
+                       CellSums& black) {
+  countRunsImpl(bm, plan, runs, nRuns, black);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("popcnt"))) void countRowPopcnt(const Word* row, const ColumnPlan& plan,
-                                                      int (&out)[kCells]) {
-  countRowImpl(row, plan, out);
+__attribute__((target("popcnt"))) void countRunsPopcnt(const MonoBitmap& bm, const ColumnPlan& plan,
+                                                       const RowRun* runs, int nRuns,
+                                                       CellSums& black) {
+  countRunsImpl(bm, plan, runs, nRuns, black);
 }
-CountRowFn chooseCountRow() {
+CountRunsFn chooseCountRuns() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") ? countRowPopcnt : countRowPortable;
+  return __builtin_cpu_supports("popcnt") ? countRunsPopcnt : countRunsPortable;
 }
 #else
-CountRowFn chooseCountRow() { return countRowPortable; }
+CountRunsFn chooseCountRuns() { return countRunsPortable; }
 #endif
 
-const CountRowFn countRow = chooseCountRow();
+const CountRunsFn countRuns = chooseCountRuns();
 
 }  // namespace
 
 void FindInkBox(const MonoBitmap& bitmap, TRect& box) {
-  i64 left = box.Left, top = box.Top, right = box.Right, bottom = box.Bottom;
+  const i64 left0 = box.Left, top0 = box.Top, right0 = box.Right, bottom0 = box.Bottom;
+  i64 left = left0, top = top0, right = right0, bottom = bottom0;
+  // One pass collects the column ink of rows top0 .. bottom0 over columns
+  // left0 .. right0. It also serves the right edge: the rows that the top and
+  // bottom steps drop hold no ink in columns left .. right0, so the union over
+  // the narrower rows is the same there.
+  const Clip outer = clip(bitmap, left0, right0, top0, bottom0);
+  const ColumnInk ink(bitmap, outer);
+  auto inBitmap = [&](i64 x1, i64 x2) {
+    return std::pair{std::max<i64>(x1, outer.x1), std::min<i64>(x2, outer.x2)};
+  };
+
   // Each step is the edge's loop run to its end: the first line with ink, or
   // the value at which the loop condition fails.
   if (left < right) {
-    const auto c = firstInkColumn(bitmap, clip(bitmap, left, right - 1, top, bottom));
+    const auto [x1, x2] = inBitmap(left, right - 1);
+    const auto c = ink.first(x1, x2);
     left = c ? *c : right;
   }
   if (top <= bottom) {
@@ -215,7 +273,8 @@ void FindInkBox(const MonoBitmap& bitmap, TRect& box) {
     bottom = r ? *r : top - 1;
   }
   if (left <= right) {
-    const auto c = lastInkColumn(bitmap, clip(bitmap, left, right, top, bottom));
+    const auto [x1, x2] = inBitmap(left, right);
+    const auto c = top <= bottom ? ink.last(x1, x2) : std::nullopt;
     right = c ? *c : left - 1;
   }
   box = {toInt(left), toInt(top), toInt(right), toInt(bottom)};
@@ -246,23 +305,18 @@ TFeatureCounts CountCells(const MonoBitmap& bitmap, const TRect& box) {
   }
 
   const ColumnPlan plan = planColumns(bitmap, xs);
-  int black[kCells][kCells] = {};  // [row][column]
-  int rowCounts[kCells] = {};
-  for (int iy = 0; iy < kUsedSamples; ++iy) {
-    // Sample rows that land on the same pixel row share one pass over it.
-    if (iy == 0 || ys[iy] != ys[iy - 1]) {
-      if (ys[iy] >= 0 && ys[iy] < bitmap.height())
-        countRow(bitmap.row(int(ys[iy])), plan, rowCounts);
-      else
-        std::fill_n(rowCounts, kCells, 0);
-    }
-    // Row iy belongs to cell row iy / 63, and a boundary row also to the one above.
-    const int r = iy / kCellStep;
-    if (r < kCells)
-      for (int q = 0; q < kCells; ++q) black[r][q] += rowCounts[q];
-    if (iy % kCellStep == 0 && r > 0)
-      for (int q = 0; q < kCells; ++q) black[r - 1][q] += rowCounts[q];
+  // Sample rows that land on the same pixel row share one pass over it; rows
+  // outside the bitmap are white and need none.
+  RowRun runs[kUsedSamples];
+  int nRuns = 0;
+  for (int a = 0; a < kUsedSamples;) {
+    int b = a;
+    while (b + 1 < kUsedSamples && ys[b + 1] == ys[a]) ++b;
+    if (ys[a] >= 0 && ys[a] < bitmap.height()) runs[nRuns++] = {int(ys[a]), a, b};
+    a = b + 1;
   }
+  CellSums black = {};
+  countRuns(bitmap, plan, runs, nRuns, black);
 
   TFeatureCounts counts;
   constexpr int kPoints = kSamplesPerCell * kSamplesPerCell;
