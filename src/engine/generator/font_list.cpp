@@ -121,7 +121,13 @@ int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const InstalledFace& f = faces[i];
       if (f.raster) continue;
-      if (exact ? f.family != name : !EqualsIgnoringAsciiCase(f.family, name)) continue;
+      // A family longer than a catalogue name is also found by the name it
+      // is stored under.
+      const bool cut = f.family.size() > kMaxNameBytes;
+      const bool named = exact ? (f.family == name || (cut && CutUtf8(f.family, kMaxNameBytes) == name))
+                               : (EqualsIgnoringAsciiCase(f.family, name) ||
+                                  (cut && EqualsIgnoringAsciiCase(CutUtf8(f.family, kMaxNameBytes), name)));
+      if (!named) continue;
       if (IsBoldWeight(f.weight) != wantBold || f.italic != wantItalic) continue;
       if (best < 0) {
         best = int(i);

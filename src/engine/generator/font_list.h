@@ -46,7 +46,8 @@ std::vector<std::string> BuildFontList(const std::vector<InstalledFace>& faces, 
 TFontEntry FontEntryFromListEntry(const std::string& text);
 
 // The face the rasteriser draws for (name, style): the family name matched
-// exactly, or without regard to ASCII case when no face matches exactly;
+// exactly, or without regard to ASCII case when no face matches exactly (a
+// family longer than 49 bytes also under its name cut as a catalogue entry's);
 // bold and italic must agree with the style character. Among several, the
 // weight nearest to 400 (regular) or 700 (bold), then an outline format with
 // its own cell metrics (TrueType, then CFF, then others), then the earlier

@@ -90,6 +90,41 @@ std::vector<FcFace> ListFontconfigFaces() {
   return out;
 }
 
+// The faces of the given files as fontconfig's own scanner reads them,
+// without its configuration or cache.
+std::vector<FcFace> QueryFontFiles(const std::vector<std::string>& files) {
+  std::lock_guard<std::mutex> lock(FontconfigMutex());
+  std::vector<FcFace> out;
+  for (const std::string& file : files) {
+    int count = 1;
+    for (int index = 0; index < count; ++index) {
+      int faces = 0;
+      FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr, &faces);
+      if (index == 0) count = faces;
+      if (!p) continue;
+      FcBool scalable = FcFalse, outline = FcFalse;
+      FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+      FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+      if (scalable && outline) {
+        FcFace f;
+        f.file = file;
+        f.index = index;
+        FcChar8* format = nullptr;
+        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format)
+          f.format = reinterpret_cast<const char*>(format);
+        double w = 0;
+        int wi = 0;
+        if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) f.weight = w;
+        else if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = wi;
+        FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+        out.push_back(std::move(f));
+      }
+      FcPatternDestroy(p);
+    }
+  }
+  return out;
+}
+
 // Windows weight of a fontconfig weight, kept on the same side of 500 as
 // fontconfig's own medium so the bold test agrees with fontconfig's.
 int WindowsWeightFromFontconfig(double fcWeight) {
@@ -202,8 +237,7 @@ std::vector<std::string> LegacyNonSfntFamilies(const std::vector<NonSfntFaceName
   return out;
 }
 
-std::vector<InstalledFace> EnumerateInstalledFaces() {
-  const std::vector<FcFace> listed = ListFontconfigFaces();
+static std::vector<InstalledFace> DescribeFaces(const std::vector<FcFace>& listed) {
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return {};
   std::vector<Described> described;
@@ -236,6 +270,12 @@ std::vector<InstalledFace> EnumerateInstalledFaces() {
   for (Described& d : described) faces.push_back(std::move(d.face));
   SortFacesForEnumeration(faces);
   return faces;
+}
+
+std::vector<InstalledFace> EnumerateInstalledFaces() { return DescribeFaces(ListFontconfigFaces()); }
+
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files) {
+  return DescribeFaces(QueryFontFiles(files));
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {

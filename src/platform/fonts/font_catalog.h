@@ -16,6 +16,11 @@ std::mutex& FontconfigMutex();
 // Enumerated anew at each call; takes a moment with many fonts.
 std::vector<InstalledFace> EnumerateInstalledFaces();
 
+// The faces of the given font files (every face of a collection; bitmap
+// faces and unreadable files left out), described and ordered the same way
+// without asking fontconfig's list: for a fixed set of files.
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files);
+
 // The same, enumerated once per process and shared read-only afterwards.
 const std::vector<InstalledFace>& InstalledFaces();
 
