@@ -240,7 +240,12 @@ CountRunsFn chooseCountRuns() {
 CountRunsFn chooseCountRuns() { return countRunsPortable; }
 #endif
 
-const CountRunsFn countRuns = chooseCountRuns();
+// Chosen on first use, so callers during static initialisation are safe too.
+void countRuns(const MonoBitmap& bm, const ColumnPlan& plan, const RowRun* runs, int nRuns,
+               CellSums& black) {
+  static const CountRunsFn fn = chooseCountRuns();
+  fn(bm, plan, runs, nRuns, black);
+}
 
 }  // namespace
 
