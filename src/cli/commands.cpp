@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
@@ -138,6 +139,33 @@ int SettingValue(const char* key, const char* fallback) {
   return p.Value();
 }
 
+// Some decoders (libpng) print their complaints straight to stderr; the
+// tool reports a bad picture in its own single line, so while a picture is
+// read stderr goes nowhere.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(2)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+Picture LoadPictureQuietly(const std::string& path) {
+  QuietStderr quiet;
+  return LoadPicture(path);
+}
+
 void WriteRect(JsonWriter& j, const TRect& r) {
   j.beginArray().value(r.Left).value(r.Top).value(r.Right).value(r.Bottom).endArray();
 }
@@ -170,7 +198,7 @@ class IdentifyCommand : public Command {
       out << kIdentifyHelp;
       return 0;
     }
-    Picture picture = LoadPicture(image_);
+    Picture picture = LoadPictureQuietly(image_);
     const std::string dir = ResolveDataDirectory(data_);
     TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
                          conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};

@@ -25,7 +25,7 @@ int ParseCoordinate(const std::string& text, const std::string& whole) {
   return static_cast<int>(v);
 }
 
-// The words of a tip: its text lines between the title and the "#" end.
+// The words of a tip: its non-blank text lines from first to before last.
 std::string TipText(int first, int last) {
   std::string out;
   for (int n = first; n < last; ++n) {
@@ -95,8 +95,8 @@ class Identification::Hooks : public ITips, public IScanWindows {
   explicit Hooks(Identification& owner) : owner_(owner) {}
   void ShowTip(int tip) override {
     const std::string who = owner_.naming_.empty() ? "" : owner_.naming_ + ": ";
-    if (tip == 1) owner_.warn(who + TipText(3001, 3040));
-    else if (tip == 2) owner_.warn(who + TipText(3100, 3190));
+    if (tip == 1) owner_.warn(who + TipText(3020, 3030));
+    else if (tip == 2) owner_.warn(who + TipText(3100, 3110));
   }
   bool HasScanWindow() const override { return true; }
   void ClearSelection() override {

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <cstdio>
@@ -134,6 +135,33 @@ ColourBitmap ToColour(const QImage& source) {
   return out;
 }
 
+// Qt's decoders report trouble through its message handler (libpng prints
+// "libpng error: ..." on stderr); while one picture is read those messages
+// are kept for the error text instead. Reads on several threads at once
+// would share the handler, so the messages are per thread.
+thread_local std::string* tCapturedMessages = nullptr;
+
+void CaptureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (!tCapturedMessages) return;
+  if (!tCapturedMessages->empty()) *tCapturedMessages += "; ";
+  *tCapturedMessages += message.toStdString();
+}
+
+class MessageCapture {
+ public:
+  MessageCapture() : previous_(qInstallMessageHandler(CaptureMessage)) { tCapturedMessages = &text; }
+  ~MessageCapture() {
+    tCapturedMessages = nullptr;
+    qInstallMessageHandler(previous_);
+  }
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+  std::string text;
+
+ private:
+  QtMessageHandler previous_;
+};
+
 }  // namespace
 
 Picture QImageToPicture(const QImage& image) {
@@ -170,6 +198,7 @@ QImage PictureToQImage(const Picture& picture) {
 
 Picture LoadPicture(const std::string& path) {
   CheckReadable(path);
+  MessageCapture messages;
   QImageReader reader(LocalName(path));
   reader.setDecideFormatFromContent(true);
   const QByteArray format = reader.format();
@@ -190,9 +219,11 @@ Picture LoadPicture(const std::string& path) {
   // that the checks above allow; the checks above are the limit.
   QImageReader::setAllocationLimit(8192);
   QImage image;
-  if (!reader.read(&image) || image.isNull())
-    throw ZorError("Cannot read image file " + Quoted(path) + ": the file is damaged (" +
-                   reader.errorString().toStdString() + ")");
+  if (!reader.read(&image) || image.isNull()) {
+    std::string why = reader.errorString().toStdString();
+    if (!messages.text.empty()) why += ": " + messages.text;
+    throw ZorError("Cannot read image file " + Quoted(path) + ": the file is damaged (" + why + ")");
+  }
   if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
     throw ZorError("Cannot read image file " + Quoted(path) + ": the picture is too large");
   return QImageToPicture(image);
