@@ -53,7 +53,11 @@ std::vector<FcFace> ListFontconfigFaces() {
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_OUTLINE,
                                           FC_WEIGHT, FC_SLANT, nullptr);
-  FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;
+  // A configuration of our own, destroyed afterwards: the list does not
+  // depend on (or disturb) what else in the process did with fontconfig's
+  // default one, and nothing of the configuration outlives the call.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcFontSet* set = (config && pattern && objects) ? FcFontList(config, pattern, objects) : nullptr;
   if (set) {
     std::set<std::pair<std::string, int>> seen;
     for (int i = 0; i < set->nfont; ++i) {
@@ -87,6 +91,7 @@ std::vector<FcFace> ListFontconfigFaces() {
   }
   if (objects) FcObjectSetDestroy(objects);
   if (pattern) FcPatternDestroy(pattern);
+  if (config) FcConfigDestroy(config);
   return out;
 }
 
