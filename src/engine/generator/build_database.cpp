@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -69,11 +71,82 @@ void EnsureDatabase(const TDatabase& db) {
   handles.CloseDatabase(0);
 }
 
+void SavePicture(const std::filesystem::path& path, const MonoBitmap& picture) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  WriteMonoBmp(path, picture);
+}
+
+// Saves sample pictures on a thread of its own, so that their flushes to
+// disk overlap the catalogue's. Pictures are separate files: the order in
+// which they reach the disk changes nothing in them.
+class PictureSaver {
+ public:
+  PictureSaver() : thread_([this] { Run(); }) {}
+  ~PictureSaver() {
+    Close();
+    thread_.join();
+  }
+  void Save(std::filesystem::path path, MonoBitmap picture) {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return queue_.size() < kMaxQueued || error_; });
+    if (error_) std::rethrow_exception(error_);
+    queue_.emplace_back(std::move(path), std::move(picture));
+    cv_.notify_all();
+  }
+  // Waits until every picture is saved; rethrows the first failure.
+  void Finish() {
+    Close();
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [&] { return done_; });
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static constexpr std::size_t kMaxQueued = 16;
+  void Close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+      if (queue_.empty()) break;
+      auto [path, picture] = std::move(queue_.front());
+      queue_.pop_front();
+      cv_.notify_all();
+      if (error_) continue;  // drain without writing more
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        SavePicture(path, picture);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure && !error_) error_ = failure;
+    }
+    done_ = true;
+    cv_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::pair<std::filesystem::path, MonoBitmap>> queue_;
+  std::exception_ptr error_;
+  bool closed_ = false;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // Writes the rendered fonts one by one in job order.
 class Writer {
  public:
-  Writer(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total)
-      : db_(db), result_(result), progress_(progress), total_(total) {
+  Writer(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total,
+         PictureSaver* pictures)
+      : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures) {
     const std::int32_t count = db_.FontCount();
     for (std::int32_t n = 0; n < count; ++n) {
       const TFontEntry e = db_.ReadFontEntry(n);
@@ -92,11 +165,13 @@ class Writer {
         Reject(entry, "the foundry has no picture number left");
       } else {
         entry.PictureNumber = top + 1;
-        // The picture first, so that a catalogued font always has one.
+        // Saved ahead of the catalogue entry (or, with a saver, by the end of
+        // the build), so that a catalogued font has its picture.
         const std::filesystem::path picture = db_.PictureFileName(entry);
-        std::error_code ec;
-        std::filesystem::create_directories(picture.parent_path(), ec);
-        WriteMonoBmp(picture, rendered.sample);
+        if (pictures_)
+          pictures_->Save(picture, std::move(rendered.sample));
+        else
+          SavePicture(picture, rendered.sample);
         const std::int32_t number = StoreFontPatterns(db_, entry, rendered.patterns);
         top = entry.PictureNumber;
         result_.added.push_back(entry);
@@ -124,6 +199,7 @@ class Writer {
   BuildResult& result_;
   IBuildProgress* progress_;
   int total_;
+  PictureSaver* pictures_;
   int done_ = 0;
   std::map<std::string, std::int32_t> highest_;
 };
@@ -234,7 +310,6 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   if (progress) progress->Progress(0, total, "");
   if (todo.empty()) return result;
 
-  Writer writer(db, result, progress, total);
   int threads = jobsCount > 0 ? jobsCount : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, total);
 
@@ -245,17 +320,23 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   }
 
   if (threads == 1) {
+    Writer writer(db, result, progress, total, nullptr);
     for (const TFontEntry& e : todo) {
       Rendered r = Render(e, *rasterisers.front());
       if (!writer.Store(e, r)) break;
     }
     return result;
   }
-  ParallelRenderer renderer(todo, rasterisers);
-  for (std::size_t i = 0; i < todo.size(); ++i) {
-    Rendered r = renderer.Take(i);
-    if (!writer.Store(todo[i], r)) break;
+  PictureSaver pictures;
+  Writer writer(db, result, progress, total, &pictures);
+  {
+    ParallelRenderer renderer(todo, rasterisers);
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+      Rendered r = renderer.Take(i);
+      if (!writer.Store(todo[i], r)) break;
+    }
   }
+  pictures.Finish();
   return result;
 }
 
