@@ -1,0 +1,137 @@
+// Sets a line of text in an installed font as a scan would show it: for the
+// sample page, the end-to-end tests and the accuracy benchmark.
+//
+//   zorbalin-render --font NAME [--style S] [--cell PX] [--blur R]
+//                   [--noise P] [--rotate DEG] [--seed N] TEXT OUT.pbm
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/mono_bitmap.h"
+#include "engine/generator/rasteriser.h"
+#include "platform/fonts/ft_rasteriser.h"
+
+namespace {
+
+using zor::MonoBitmap;
+
+int Usage() {
+  std::fputs(
+      "usage: zorbalin-render --font NAME [--style ' '|1|2|3] [--cell PX] [--blur R]\n"
+      "                       [--noise P] [--rotate DEG] [--seed N] TEXT OUT.pbm\n",
+      stderr);
+  return 2;
+}
+
+// Box blur of radius r on the ink, then a threshold at half: rounds corners
+// and thins or thickens strokes the way a scanner's optics do.
+MonoBitmap BlurThreshold(const MonoBitmap& in, int r, double threshold) {
+  if (r <= 0) return in;
+  const int w = in.width(), h = in.height();
+  std::vector<int> sum(std::size_t(w + 1) * (h + 1), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      sum[std::size_t(y + 1) * (w + 1) + x + 1] = (in.isBlack(x, y) ? 1 : 0) +
+                                                 sum[std::size_t(y) * (w + 1) + x + 1] +
+                                                 sum[std::size_t(y + 1) * (w + 1) + x] -
+                                                 sum[std::size_t(y) * (w + 1) + x];
+  MonoBitmap out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+      const int y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+      const int s = sum[std::size_t(y1) * (w + 1) + x1] - sum[std::size_t(y0) * (w + 1) + x1] -
+                    sum[std::size_t(y1) * (w + 1) + x0] + sum[std::size_t(y0) * (w + 1) + x0];
+      const int n = (x1 - x0) * (y1 - y0);
+      out.setPixel(x, y, s > threshold * n);
+    }
+  return out;
+}
+
+MonoBitmap Rotate(const MonoBitmap& in, double degrees) {
+  if (degrees == 0) return in;
+  const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  const int w = in.width(), h = in.height();
+  MonoBitmap out(w, h);
+  const double cx = w / 2.0, cy = h / 2.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const int sx = static_cast<int>(std::floor(c * dx + s * dy + cx));
+      const int sy = static_cast<int>(std::floor(-s * dx + c * dy + cy));
+      out.setPixel(x, y, in.isBlack(sx, sy));
+    }
+  return out;
+}
+
+void Speckle(MonoBitmap& bm, double p, unsigned seed) {
+  if (p <= 0) return;
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution flip(p);
+  for (int y = 0; y < bm.height(); ++y)
+    for (int x = 0; x < bm.width(); ++x)
+      if (flip(rng)) bm.setPixel(x, y, !bm.isBlack(x, y));
+}
+
+bool WritePbm(const MonoBitmap& bm, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::fprintf(f, "P4\n%d %d\n", bm.width(), bm.height());
+  std::vector<unsigned char> row((bm.width() + 7) / 8);
+  for (int y = 0; y < bm.height(); ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < bm.width(); ++x)
+      if (bm.isBlack(x, y)) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string font, text, out;
+  char style = ' ';
+  int cell = 160, blur = 0;
+  double noise = 0, rotate = 0;
+  unsigned seed = 1;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--font" && (v = next())) font = v;
+    else if (a == "--style" && (v = next())) style = v[0] ? v[0] : ' ';
+    else if (a == "--cell" && (v = next())) cell = std::atoi(v);
+    else if (a == "--blur" && (v = next())) blur = std::atoi(v);
+    else if (a == "--noise" && (v = next())) noise = std::atof(v);
+    else if (a == "--rotate" && (v = next())) rotate = std::atof(v);
+    else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else rest.push_back(a);
+  }
+  if (font.empty() || rest.size() != 2 || cell < 8) return Usage();
+  text = rest[0];
+  out = rest[1];
+
+  auto r = zor::MakeFreeTypeRasteriser();
+  if (!r->SelectFont(font, style, zor::FontSize{zor::FontSize::Kind::CellHeight, cell})) {
+    std::fprintf(stderr, "zorbalin-render: font not found: %s (style '%c')\n", font.c_str(), style);
+    return 1;
+  }
+  const int margin = cell / 2;
+  MonoBitmap page(r->TextWidth(text) + 2 * margin, cell + 2 * margin);
+  r->DrawText(page, margin, margin, text);
+  page = Rotate(page, rotate);
+  page = BlurThreshold(page, blur, 0.5);
+  Speckle(page, noise, seed);
+  if (!WritePbm(page, out.c_str())) {
+    std::fprintf(stderr, "zorbalin-render: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
