@@ -1,0 +1,393 @@
+// zorbalin-cli end to end: a small database built from installed DejaVu
+// fonts, pages drawn with the same fonts, and the program run as a process.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/mono_bitmap.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "engine/scan/text_segmentation.h"
+#include "json_value.h"
+#include "platform/fonts/ft_rasteriser.h"
+#include "platform/qt/image_io.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs the tool with the arguments; settings go to configDir.
+Outcome RunCli(const std::vector<std::string>& args, const std::string& configDir) {
+  int outPipe[2], errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    ::setenv("ZORBALIN_CONFIG_DIR", configDir.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZORBALIN_CLI_PATH));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZORBALIN_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  Outcome o;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
+      char buf[65536];
+      const ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
+      if (n <= 0) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      } else {
+        (k == 0 ? o.out : o.err).append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return o;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+struct PageSpec {
+  const char* name;   // file name
+  const char* font;   // family
+  char style;
+  std::vector<std::string> lines;
+};
+
+// The text drawn on a page, in the font, at a cell height of 120 pixels.
+MonoBitmap DrawPage(const PageSpec& spec) {
+  FreeTypeRasteriser r;
+  EXPECT_TRUE(r.SelectFont(spec.font, spec.style, {FontSize::Kind::CellHeight, 120})) << spec.font;
+  int width = 0;
+  for (const auto& l : spec.lines) width = std::max(width, r.TextWidth(l));
+  MonoBitmap page(width + 60, 120 * static_cast<int>(spec.lines.size()) + 60);
+  for (std::size_t k = 0; k < spec.lines.size(); ++k)
+    r.DrawText(page, 30, 30 + 120 * static_cast<int>(k), spec.lines[k]);
+  return page;
+}
+
+class CliEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    box_ = new test::Sandbox();
+    db_ = box_->str() + "db/";
+    const Outcome built = RunCli({"build-database", db_, "--family", "DejaVu Sans*", "--family",
+                                  "DejaVu Serif*"}, config());
+    ASSERT_EQ(built.code, 0) << built.err;
+    for (const PageSpec& p : Pages()) {
+      const MonoBitmap page = DrawPage(p);
+      SavePictureBmp(Picture(page), box_->str() + p.name);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete box_;
+    box_ = nullptr;
+  }
+
+  static const std::vector<PageSpec>& Pages() {
+    static const std::vector<PageSpec> pages = {
+        {"serif.bmp", "DejaVu Serif", ' ', {"Hamburgefonts"}},
+        {"sansbold.bmp", "DejaVu Sans", '1', {"Quixotic 42"}},
+        {"condita.bmp", "DejaVu Sans Condensed", '2', {"Whisky", "jumps 7"}},
+    };
+    return pages;
+  }
+  static std::string config() { return box_->str() + "config"; }
+  static std::string path(const std::string& rel) { return box_->str() + rel; }
+  static Outcome Run(const std::vector<std::string>& args) { return RunCli(args, config()); }
+
+  static std::string TextOf(const PageSpec& p) {
+    std::string t;
+    for (const auto& l : p.lines) t += (t.empty() ? "" : " ") + l;
+    return t;
+  }
+
+  static test::Sandbox* box_;
+  static std::string db_;
+};
+test::Sandbox* CliEndToEnd::box_ = nullptr;
+std::string CliEndToEnd::db_;
+
+TEST_F(CliEndToEnd, TheDrawnFontComesFirst) {
+  for (const PageSpec& p : Pages()) {
+    const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p)});
+    ASSERT_EQ(o.code, 0) << p.name << ": " << o.err;
+    const auto lines = SplitLines(o.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], path(p.name));
+    EXPECT_EQ(lines[1], "");
+    const auto heading = std::find(lines.begin(), lines.end(), "Conclusion");
+    ASSERT_NE(heading, lines.end()) << o.out;
+    ASSERT_NE(heading + 1, lines.end()) << o.out;
+    const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
+    // The best font is found in every character: " all " stands in the count field.
+    EXPECT_EQ((heading + 1)->rfind(" all   ", 0), 0u) << *(heading + 1);
+    EXPECT_NE((heading + 1)->find("%  " + title + " ("), std::string::npos) << *(heading + 1);
+    // Six conclusion lines by default.
+    EXPECT_EQ(lines.end() - heading - 1, 6) << o.out;
+  }
+}
+
+TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
+  const PageSpec& p = Pages()[0];
+  const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",
+                         "--hits", "3"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const test::JsonValue v = test::JsonParser::Parse(o.out);
+  EXPECT_EQ(v["image"].text, path(p.name));
+  EXPECT_EQ(v["data_dir"].text, db_);
+  EXPECT_EQ(v["font_count"].number, TDatabase(db_).FontCount());
+  const auto& chars = v["characters"].items;
+  // Each character is named once.
+  std::string distinct;
+  for (char c : std::string("Hamburgefonts"))
+    if (distinct.find(c) == std::string::npos) distinct += c;
+  ASSERT_EQ(chars.size(), distinct.size());
+  for (const auto& c : chars) {
+    EXPECT_EQ(c["state"].text, "searched");
+    EXPECT_EQ(c["counts"].items.size(), 64u);
+    for (const auto& cell : c["counts"].items) EXPECT_EQ(cell[0].number + cell[1].number, 4096);
+    EXPECT_EQ(c["marked_rect"].items.size(), 4u);
+    // Every used position is listed, best first, whatever --hits says.
+    const auto& hits = c["hits"].items;
+    EXPECT_GT(hits.size(), 3u);
+    for (std::size_t k = 1; k < hits.size(); ++k)
+      EXPECT_LE(hits[k - 1]["distance"].number, hits[k]["distance"].number);
+    EXPECT_EQ(c["char"].text.size(), 1u);
+  }
+  const auto& entries = v["conclusion"]["entries"].items;
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0]["title"].text, p.font);
+  EXPECT_EQ(entries[0]["style"].text, " ");
+  EXPECT_EQ(entries[0]["char_count"].number, v["conclusion"]["chars_with_hits"].number);
+  for (const auto& e : entries) {
+    EXPECT_EQ(e["similarity"].number, (1.0 - e["distance"].number) * 100.0);
+    EXPECT_TRUE(e.has("foundry") && e.has("name") && e.has("match_class") && e.has("font"));
+  }
+  EXPECT_TRUE(v["warnings"].kind == test::JsonValue::Kind::Array);
+
+  // The report prints the same best distance.
+  const Outcome report = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p)});
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%6.2f", (1.0 - entries[0]["distance"].number) * 100.0);
+  EXPECT_NE(report.out.find(std::string(" all   ") + buf + " %  " + p.font), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, ClickedMarksEqualAutomaticMarks) {
+  // The page "Whisky / jumps 7": mark "W" with one click and "i" and "j"
+  // with a click on the stem and a Shift click on the dot.
+  const PageSpec& p = Pages()[2];
+  const Picture page = LoadPicture(path(p.name));
+  const auto glyphs = SegmentCharacters(page.mono());
+  ASSERT_EQ(glyphs.size(), 12u);
+  auto mark = [](const TSegmentedGlyph& g, char c) {
+    std::string m;
+    for (const auto& s : g.seeds) m += (m.empty() ? "" : "+") + std::to_string(s.x) + "," + std::to_string(s.y);
+    return m + "=" + c;
+  };
+  ASSERT_EQ(glyphs[2].seeds.size(), 2u);  // the "i" of "Whisky"
+  ASSERT_EQ(glyphs[6].seeds.size(), 2u);  // the "j" of "jumps"
+  const Outcome clicked = Run({"identify", path(p.name), "--data", db_, "--json", "--mark",
+                               mark(glyphs[0], 'W'), "--mark", mark(glyphs[2], 'i'), "--mark",
+                               mark(glyphs[6], 'j')});
+  ASSERT_EQ(clicked.code, 0) << clicked.err;
+  const Outcome automatic = Run({"identify", path(p.name), "--data", db_, "--json", "--text",
+                                 "W-i--- j-----"});
+  ASSERT_EQ(automatic.code, 0) << automatic.err;
+  const auto a = test::JsonParser::Parse(clicked.out)["characters"];
+  const auto b = test::JsonParser::Parse(automatic.out)["characters"];
+  ASSERT_EQ(a.items.size(), 3u);
+  ASSERT_EQ(b.items.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(a[k]["char"].text, b[k]["char"].text);
+    for (std::size_t cell = 0; cell < 64; ++cell)
+      EXPECT_EQ(a[k]["counts"][cell][0].number, b[k]["counts"][cell][0].number) << k << "/" << cell;
+  }
+  // The dot is part of the "i": its selection reaches above the stem.
+  const auto& box = a[1]["selection_box"];
+  EXPECT_EQ(box[1].number, glyphs[2].box.Top);
+  EXPECT_EQ(box[3].number, glyphs[2].box.Bottom);
+}
+
+TEST_F(CliEndToEnd, ExitCodesAndOneLineMessages) {
+  box_->writeFile("notes.txt", "no picture\n");
+  std::filesystem::create_directories(path("empty"));
+  const std::string serif = path("serif.bmp");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{}, 2, "no command"},
+      {{"frobnicate"}, 2, "frobnicate"},
+      {{"identify"}, 2, "IMAGE"},
+      {{"identify", serif, "--data", db_}, 2, "--mark or --text"},
+      {{"identify", serif, "--data", db_, "--text", "x", "--mark", "1,1=a"}, 2, "--mark or --text"},
+      {{"identify", serif, "--data", db_, "--mark", "1,1=%"}, 2, "%"},
+      {{"identify", serif, "--data", db_, "--text", "x", "--hits", "0"}, 2, "--hits"},
+      {{"identify", serif, "--data", db_, "--text", "x", "--conclusion", "62"}, 2, "--conclusion"},
+      {{"identify", serif, "--bogus"}, 2, "--bogus"},
+      {{"catalogue", "--data"}, 2, "--data"},
+      {{"build-database"}, 2, "DIR"},
+      {{"build-database", path("x"), "--jobs", "none"}, 2, "--jobs"},
+      {{"identify", path("missing.bmp"), "--data", db_, "--text", "x"}, 1, "missing.bmp"},
+      {{"identify", path("notes.txt"), "--data", db_, "--text", "x"}, 1, "notes.txt"},
+      {{"identify", serif, "--data", path("empty"), "--text", "x"}, 1, "FONTLIST.IDX"},
+      {{"identify", serif, "--data", db_, "--text", "Hamburg"}, 1, "13"},
+      {{"identify", serif, "--data", db_, "--mark", "0,0=a"}, 1, "no character"},
+      {{"catalogue", "--data", path("nowhere")}, 1, "nowhere"},
+      {{"generate", "--data", path("gen"), "No Such Font Family"}, 1, "No Such Font Family"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(o.code, c.code) << shown << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << shown << "\n" << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << "\n" << o.err;
+    EXPECT_TRUE(o.out.empty()) << shown << "\n" << o.out;
+  }
+  // The count mismatch names both numbers.
+  const Outcome mismatch = Run({"identify", serif, "--data", db_, "--text", "Hamburg"});
+  EXPECT_NE(mismatch.err.find("13"), std::string::npos);
+  EXPECT_NE(mismatch.err.find("7"), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"identify", "--help"}, {"catalogue", "-h"},
+        {"fonts", "--help"}, {"generate", "--help"}, {"build-database", "--help"}, {"help", "identify"}}) {
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.code, 0) << args[0];
+    EXPECT_NE(o.out.find("usage: zorbalin-cli"), std::string::npos) << args[0];
+    EXPECT_TRUE(o.err.empty());
+  }
+  const Outcome v = Run({"--version"});
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out.rfind("zorbalin-cli ", 0), 0u);
+}
+
+TEST_F(CliEndToEnd, CatalogueListsSortedRowsAndSearches) {
+  const Outcome all = Run({"catalogue", "--data", db_});
+  ASSERT_EQ(all.code, 0) << all.err;
+  const auto rows = SplitLines(all.out);
+  const TDatabase db(db_);
+  ASSERT_EQ(static_cast<std::int32_t>(rows.size()), db.FontCount());
+  ASSERT_GE(rows.size(), 8u);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const TFontEntry e = db.ReadSortedEntry(static_cast<std::int32_t>(r));
+    EXPECT_EQ(rows[r], EntryDisplayText(e));
+    if (r > 0) {
+      EXPECT_LE(CompareSortKeys(SortKey(db.ReadSortedEntry(static_cast<std::int32_t>(r - 1))), SortKey(e)), 0);
+    }
+  }
+  // Every style of the DejaVu families asked for is there, each once.
+  for (const char* title : {"DejaVu Sans", "DejaVu Sans <bol>", "DejaVu Serif <ita>",
+                            "DejaVu Serif <bol,ita>", "DejaVu Sans Condensed <ita>"})
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [&](const std::string& r) { return r.rfind(std::string(title) + "  (", 0) == 0; }),
+              1)
+        << title;
+
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const std::string target : {"serif <bol", "CONDENSED <ITA>", "fonts project", "zz no match"}) {
+    const Outcome found = Run({"catalogue", "--data", db_, "--search", target});
+    ASSERT_EQ(found.code, 0) << found.err;
+    std::vector<std::string> expected;
+    for (const auto& r : rows)
+      if (upper(r).find(upper(target)) != std::string::npos) expected.push_back(r);
+    EXPECT_EQ(SplitLines(found.out), expected) << target;
+  }
+  const Outcome json = Run({"catalogue", "--data", db_, "--search", "mono", "--json"});
+  ASSERT_EQ(json.code, 0);
+  const auto v = test::JsonParser::Parse(json.out);
+  EXPECT_EQ(v["font_count"].number, db.FontCount());
+  EXPECT_EQ(v["rows"].items.size(), 4u);
+  for (const auto& r : v["rows"].items) EXPECT_NE(r["text"].text.find("Mono"), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, DataDirectoryFromTheSettings) {
+  const std::string cfg = path("cfg-datadir");
+  box_->writeFile("cfg-datadir/WIN.INI", "[Zorbalin]\nDataDir=" + db_.substr(0, db_.size() - 1) + "\n");
+  const Outcome o = RunCli({"catalogue"}, cfg);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(static_cast<std::int32_t>(SplitLines(o.out).size()), TDatabase(db_).FontCount());
+  // Nothing configured and nothing beside the program: the message says where it looked.
+  const Outcome none = RunCli({"catalogue"}, path("cfg-none"));
+  EXPECT_EQ(none.code, 1);
+  const std::string beside = std::filesystem::path(ZORBALIN_CLI_PATH).parent_path().string() + "/ZORDATA/";
+  EXPECT_NE(none.err.find(beside), std::string::npos) << none.err;
+}
+
+TEST_F(CliEndToEnd, RebuildingAddsNothingAndKeepsTheFiles) {
+  const std::string before = box_->readFile("db/FONTLIST.IDX");
+  const Outcome again = Run({"build-database", db_, "--family", "DejaVu Serif", "--jobs", "2"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.rfind("added 0 fonts", 0), 0u) << again.out;
+  EXPECT_EQ(box_->readFile("db/FONTLIST.IDX"), before);
+}
+
+TEST_F(CliEndToEnd, FontsListsTheGeneratorEntries) {
+  const Outcome tt = Run({"fonts", "--truetype"});
+  ASSERT_EQ(tt.code, 0) << tt.err;
+  const auto lines = SplitLines(tt.out);
+  for (const char* entry : {"DejaVu Sans", "DejaVu Sans <bol>", "DejaVu Serif <bol,ita>"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), entry), lines.end()) << entry;
+  // Generating one entry into a fresh directory makes a database of one font.
+  const Outcome gen = Run({"generate", "--data", path("one"), "DejaVu Sans <bol>"});
+  ASSERT_EQ(gen.code, 0) << gen.err;
+  const TDatabase one(path("one"));
+  ASSERT_EQ(one.FontCount(), 1);
+  EXPECT_EQ(one.ReadFontEntry(0), (TFontEntry{"DejaVu Sans", "PRI", 1, '1'}));
+}
+
+}  // namespace
+}  // namespace zor
