@@ -150,6 +150,22 @@ TEST(BmpFileTest, DamagedFilesAreRefusedWithAClearError) {
   }
 }
 
+TEST(BmpFileTest, AnyHeaderByteValueDecodesOrIsRefused) {
+  const std::string good = EncodeMonoBmp(Pattern(33, 9));
+  for (std::size_t at = 0; at < 62; ++at)
+    for (int v : {0x00, 0x01, 0x02, 0x0C, 0x28, 0x7F, 0x80, 0xFF}) {
+      std::string f = good;
+      f[at] = char(v);
+      for (std::size_t cut : {f.size(), std::size_t(70), at + 1}) {
+        try {
+          const MonoBitmap b = DecodeMonoBmp(std::string_view(f).substr(0, cut));
+          EXPECT_FALSE(b.empty());
+        } catch (const ZorError&) {
+        }
+      }
+    }
+}
+
 TEST(BmpFileTest, FilesAreWrittenWholeAndErrorsNameTheFile) {
   test::Sandbox box;
   const MonoBitmap b = Pattern(75, 40);

@@ -181,5 +181,14 @@ TEST(BuildDatabaseTest, CreatesTheDatabaseAndStopsWhenAsked) {
                ZorError);
 }
 
+TEST(BuildDatabaseTest, PictureThatCannotBeSavedFailsTheBuild) {
+  for (int jobs : {1, 4}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    box.writeFile("PICT/PRI", "a file where the foundry folder belongs");
+    EXPECT_THROW(BuildDatabase(db, MixedJobs(), MakeInstalled, jobs), ZorError) << jobs;
+  }
+}
+
 }  // namespace
 }  // namespace zor
