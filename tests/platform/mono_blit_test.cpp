@@ -54,10 +54,12 @@ TEST(OrMonoBits, MatchesPixelReferenceAtEdgesAndWordBoundaries) {
       for (int x : xs)
         for (int y : ys) {
           const Source s = RandomSource(w, 13, seed++);
-          MonoBitmap fast = Speckled(sw, 20), slow = Speckled(sw, 20);
+          MonoBitmap fast = Speckled(sw, 20), packed = Speckled(sw, 20), slow = Speckled(sw, 20);
           OrMonoBits(fast, x, y, s.bytes.data(), s.pitch, s.width, s.rows);
+          OrPackedBits(packed, x, y, PackMonoBits(s.bytes.data(), s.pitch, s.width, s.rows));
           ReferenceOr(slow, x, y, s);
           ASSERT_EQ(fast, slow) << "surface " << sw << " glyph " << w << " at " << x << "," << y;
+          ASSERT_EQ(packed, slow) << "packed: surface " << sw << " glyph " << w << " at " << x << "," << y;
         }
   }
 }
@@ -73,6 +75,9 @@ TEST(OrMonoBits, BottomUpRowsAreReadTopFirst) {
   OrMonoBits(up, 5, 3, flipped.data(), -s.pitch, s.width, s.rows);
   EXPECT_TRUE(down.hasInk());
   EXPECT_EQ(up, down);
+  MonoBitmap packed(80, 30);
+  OrPackedBits(packed, 5, 3, PackMonoBits(flipped.data(), -s.pitch, s.width, s.rows));
+  EXPECT_EQ(packed, down);
 }
 
 TEST(OrMonoBits, InvalidInputDrawsNothing) {
@@ -84,6 +89,9 @@ TEST(OrMonoBits, InvalidInputDrawsNothing) {
   OrMonoBits(b, 0, 0, s.bytes.data(), s.pitch, 16, 0);
   OrMonoBits(b, 2147483000, 0, s.bytes.data(), s.pitch, 16, 4);
   OrMonoBits(b, -2147483000, -2147483000, s.bytes.data(), s.pitch, 16, 4);
+  EXPECT_TRUE(PackMonoBits(s.bytes.data(), 1, 16, 4).words.empty());
+  OrPackedBits(b, 0, 0, PackMonoBits(nullptr, 4, 16, 4));
+  OrPackedBits(b, -2147483000, 2147483000, PackMonoBits(s.bytes.data(), s.pitch, s.width, s.rows));
   EXPECT_FALSE(b.hasInk());
   MonoBitmap empty;
   OrMonoBits(empty, 0, 0, s.bytes.data(), s.pitch, s.width, s.rows);

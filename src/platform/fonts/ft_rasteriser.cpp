@@ -4,7 +4,6 @@
 
 #include "platform/fonts/font_catalog.h"
 #include "platform/fonts/ft_support.h"
-#include "platform/fonts/mono_blit.h"
 
 #include FT_ADVANCES_H
 
@@ -151,14 +150,9 @@ const FreeTypeRasteriser::Glyph& FreeTypeRasteriser::glyph(unsigned char c) {
       slot->format != FT_GLYPH_FORMAT_OUTLINE || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 ||
       slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO || !slot->bitmap.buffer)
     return g;
-  const FT_Bitmap& bm = slot->bitmap;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
-  g.width = int(bm.width);
-  g.rows = int(bm.rows);
-  g.pitch = bm.pitch;
-  const std::size_t bytes = std::size_t(bm.pitch < 0 ? -bm.pitch : bm.pitch) * bm.rows;
-  g.bits.assign(bm.buffer, bm.buffer + bytes);
+  g.bits = PackMonoBits(slot->bitmap.buffer, slot->bitmap.pitch, int(slot->bitmap.width), int(slot->bitmap.rows));
   return g;
 }
 
@@ -170,10 +164,9 @@ void FreeTypeRasteriser::DrawText(MonoBitmap& surface, int x, int y, std::string
   for (char ch : text) {
     const unsigned char c = static_cast<unsigned char>(ch);
     const Glyph& g = glyph(c);
-    if (!g.bits.empty()) {
+    if (!g.bits.words.empty()) {
       const long long gx = pen + g.left, gy = baseline - g.top;
-      if (gx > -kFar && gx < kFar && gy > -kFar && gy < kFar)
-        OrMonoBits(surface, int(gx), int(gy), g.bits.data(), g.pitch, g.width, g.rows);
+      if (gx > -kFar && gx < kFar && gy > -kFar && gy < kFar) OrPackedBits(surface, int(gx), int(gy), g.bits);
     }
     pen += advance(c);
   }

@@ -9,6 +9,7 @@
 
 #include "engine/generator/font_list.h"
 #include "engine/generator/rasteriser.h"
+#include "platform/fonts/mono_blit.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -62,8 +63,8 @@ class FreeTypeRasteriser : public IGlyphRasteriser {
  private:
   struct Glyph {
     bool rendered = false;
-    int left = 0, top = 0, width = 0, rows = 0, pitch = 0;
-    std::vector<std::uint8_t> bits;
+    int left = 0, top = 0;
+    PackedGlyphBits bits;
   };
 
   FT_FaceRec_* openFace(const std::string& file, int index);

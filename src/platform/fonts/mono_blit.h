@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/mono_bitmap.h"
 
@@ -12,5 +13,17 @@ namespace zor {
 // white. Bits past `width` in a source row are ignored.
 void OrMonoBits(MonoBitmap& surface, int x, int y, const std::uint8_t* buffer, int pitch, int width,
                 int rows);
+
+// The same bitmap converted once to the surface's own row layout (64-bit
+// words, least significant bit = leftmost pixel, padding bits clear), so a
+// glyph drawn again and again costs only shifts and ORs.
+struct PackedGlyphBits {
+  int width = 0;
+  int rows = 0;
+  int wordsPerRow = 0;
+  std::vector<MonoBitmap::Word> words;  // rows * wordsPerRow
+};
+PackedGlyphBits PackMonoBits(const std::uint8_t* buffer, int pitch, int width, int rows);
+void OrPackedBits(MonoBitmap& surface, int x, int y, const PackedGlyphBits& bits);
 
 }  // namespace zor
