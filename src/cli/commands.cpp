@@ -237,7 +237,10 @@ class IdentifyCommand : public Command {
     j.key("data_dir").value(dir);
     j.key("font_count").value(static_cast<long long>(db.FontCount()));
     j.key("characters").beginArray();
-    for (const NamedCharacter& n : id.named()) {
+    std::vector<NamedCharacter> named = id.named();
+    std::stable_sort(named.begin(), named.end(),
+                     [](const NamedCharacter& a, const NamedCharacter& b) { return a.index < b.index; });
+    for (const NamedCharacter& n : named) {
       j.beginObject();
       j.key("char").value(std::string(1, IndexChar(n.index)));
       j.key("index").value(n.index);

@@ -188,7 +188,11 @@ TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
   for (char c : std::string("Hamburgefonts"))
     if (distinct.find(c) == std::string::npos) distinct += c;
   ASSERT_EQ(chars.size(), distinct.size());
-  for (const auto& c : chars) {
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    const auto& c = chars[k];
+    if (k > 0) {
+      EXPECT_LT(chars[k - 1]["index"].number, c["index"].number);  // index order
+    }
     EXPECT_EQ(c["state"].text, "searched");
     EXPECT_EQ(c["counts"].items.size(), 64u);
     for (const auto& cell : c["counts"].items) EXPECT_EQ(cell[0].number + cell[1].number, 4096);
