@@ -81,7 +81,11 @@ void GeneratePatterns(benchmark::State& state, Variant v) {
 void ComputeOnly(benchmark::State& state, Variant v) {
   FreeTypeRasteriser r;
   const TFontEntry entry{v.name, "PRI", 1, v.style};
-  for (auto _ : state) benchmark::DoNotOptimize(ComputeFontPatterns(entry, r, nullptr).complete);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(ComputeFontPatterns(entry, r, nullptr).complete);
+    Record(std::string("compute/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
 }
 
 void StoreNew(benchmark::State& state, Variant v) {
@@ -96,7 +100,9 @@ void StoreNew(benchmark::State& state, Variant v) {
     h.CreateDatabase(0);
     TDatabase db(dir.string());
     state.ResumeTiming();
+    const auto t0 = Clock::now();
     benchmark::DoNotOptimize(StoreFontPatterns(db, entry, computed));
+    Record(std::string("store/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
     state.PauseTiming();
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
@@ -173,9 +179,13 @@ void Summary() {
   for (const Variant& v : kVariants) {
     const auto g = gBest.find(std::string("generate/") + v.label);
     const auto f = gBest.find(std::string("freetype/") + v.label);
-    if (g == gBest.end() || f == gBest.end()) continue;
-    std::printf("  %-20s generate+store %8.2f ms   FreeType %8.2f ms   ratio %.2f\n", v.label,
-                g->second * 1e3, f->second * 1e3, g->second / f->second);
+    const auto c = gBest.find(std::string("compute/") + v.label);
+    const auto n = gBest.find(std::string("store/") + v.label);
+    if (g == gBest.end() || f == gBest.end() || c == gBest.end() || n == gBest.end()) continue;
+    std::printf("  %-20s generate+store %7.2f ms  (compute %6.2f, store new %6.2f)  FreeType %6.2f ms"
+                "  ratio %.2f  (compute alone %.2f)\n",
+                v.label, g->second * 1e3, c->second * 1e3, n->second * 1e3, f->second * 1e3,
+                g->second / f->second, c->second / f->second);
   }
   const auto one = gBest.find("build/1");
   if (one == gBest.end()) return;
