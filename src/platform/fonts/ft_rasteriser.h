@@ -28,7 +28,8 @@ namespace zor {
 // Sizes: a cell height of p pixels makes the text cell (OS/2 usWinAscent +
 // usWinDescent; faces without OS/2: FreeType's ascender - descender) p
 // pixels high; an em height makes the em p pixels. The baseline lies the
-// cell's ascent, times the scale and rounded, below the cell's top.
+// cell's ascent, times the scale and rounded, below the cell's top. Sizes
+// of 0 or less, or above 32767 pixels, are refused like unknown fonts.
 //
 // Each instance has its own FreeType library and face cache; instances may
 // be used by different threads at once, one instance by one thread at a
