@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <fstream>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
@@ -98,13 +99,16 @@ const char kGenerateHelp[] =
     "picture number 1. A directory without a database gets a new, empty one.\n";
 
 const char kBuildHelp[] =
-    "usage: zorbalin-cli build-database DIR [--family PATTERN]... [--jobs N]\n"
+    "usage: zorbalin-cli build-database DIR [--family PATTERN]... [--files-from LIST]\n"
+    "                                   [--jobs N]\n"
     "\n"
     "Creates the database in DIR if needed and adds every installed scalable font\n"
     "style not catalogued yet that holds all 62 characters, or only those whose\n"
     "family matches one of the shell patterns. The foundry code comes from the\n"
     "font's maker (PRI when unknown). Fonts are drawn on N threads (default: one\n"
-    "per core); the files do not depend on N.\n";
+    "per core); the files do not depend on N. With --files-from only the font\n"
+    "files named in LIST (one path a line) are considered, so the same list gives\n"
+    "the same database on every machine.\n";
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw UsageError(message);
@@ -515,16 +519,34 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
   return jobs;
 }
 
+// One path a line; blank lines and lines starting with '#' are skipped.
+std::vector<std::string> ReadFileList(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ZorError("cannot read the font file list " + path);
+  std::vector<std::string> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    files.push_back(line);
+  }
+  if (files.empty()) throw ZorError("the font file list " + path + " names no file");
+  return files;
+}
+
 class BuildDatabaseCommand : public Command {
  public:
   explicit BuildDatabaseCommand(const std::vector<std::string>& args) {
     const ParsedArgs a = ParseArgs("build-database", args,
-                                   {{"--family", true, true}, {"--jobs", true, false}});
+                                   {{"--family", true, true},
+                                    {"--files-from", true, false},
+                                    {"--jobs", true, false}});
     help_ = a.flag("--help");
     if (help_) return;
     Require(a.positional.size() == 1, "build-database needs exactly one DIR");
     dir_ = NormaliseDataDirectory(a.positional[0]);
     patterns_ = a.values("--family");
+    if (auto f = a.value("--files-from")) filesFrom_ = *f;
     if (auto j = a.value("--jobs")) jobs_ = ParseIntOption("--jobs", *j, 1, 1024);
   }
   int Run(std::ostream& out, std::ostream& err) override {
@@ -535,7 +557,9 @@ class BuildDatabaseCommand : public Command {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     if (ec) throw ZorError("cannot create the directory " + dir_ + ": " + ec.message());
-    std::vector<FontJob> jobs = BuildJobs(InstalledFaces(), patterns_);
+    std::vector<FontJob> jobs =
+        BuildJobs(filesFrom_.empty() ? InstalledFaces() : DescribeFontFiles(ReadFileList(filesFrom_)),
+                  patterns_);
     if (jobs.empty() && !patterns_.empty())
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
     TDatabase db(dir_);
@@ -557,6 +581,7 @@ class BuildDatabaseCommand : public Command {
   bool help_ = false;
   std::string dir_;
   std::vector<std::string> patterns_;
+  std::string filesFrom_;
   int jobs_ = 0;
 };
 
