@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "engine/recognition/ui_hooks.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace zor {
+
+// Window tests cannot answer a modal dialog: with this off, windows that
+// would exec() a dialog record what they would have shown and return.
+void SetModalDialogsForTests(bool blockingOff);
+bool ModalDialogsOffForTests();
+
+// The tip window: a short hint after a step, until the user suppresses it.
+class THinweisForm : public QDialog, public ITips {
+  Q_OBJECT
+ public:
+  explicit THinweisForm(QWidget* parent = nullptr);
+
+  // Shows tip `tip` modally unless the user suppressed it.
+  void ShowTip(int tip) override;
+
+  // The tip texts: from the first text up to "#", empty texts skipped.
+  const std::vector<std::string>& Tips() const { return tips_; }
+  bool Suppressed(int tip) const;
+  // The last tip shown (or recorded when dialogs do not block); -1 none.
+  int LastShownTip() const { return lastTip_; }
+  QString LastShownText() const { return lastText_; }
+  QCheckBox* SuppressBox() const { return suppress_; }
+
+  // The `tip` setting for suppress flags: "0000000" with "1" at i + 1.
+  static std::string FlagsText(const std::vector<bool>& suppressed);
+
+ private:
+  void ReadFlags();
+  void WriteFlags();
+
+  QLabel* text_ = nullptr;
+  QCheckBox* suppress_ = nullptr;
+  std::vector<std::string> tips_;
+  std::vector<bool> suppressed_;
+  int lastTip_ = -1;
+  QString lastText_;
+};
+
+}  // namespace zor
