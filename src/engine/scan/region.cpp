@@ -185,6 +185,35 @@ TRegion TRegion::FromBitmap(const MonoBitmap& bitmap) {
   return b.take();
 }
 
+TRegion TRegion::FromCanonicalRows(std::vector<int> rowY, std::vector<std::uint32_t> rowStart,
+                                   std::vector<TRun> runs) {
+  auto fail = [] { throw std::invalid_argument("TRegion: rows not in canonical form"); };
+  TRegion r;
+  if (rowY.empty()) {
+    if (!runs.empty() || rowStart.size() > 1 || (rowStart.size() == 1 && rowStart[0] != 0)) fail();
+    return r;
+  }
+  if (rowStart.size() != rowY.size() + 1 || rowStart.front() != 0 || rowStart.back() != runs.size())
+    fail();
+  int left = INT_MAX, right = INT_MIN;
+  for (std::size_t i = 0; i < rowY.size(); ++i) {
+    if (rowY[i] == INT_MAX || (i > 0 && rowY[i] <= rowY[i - 1])) fail();
+    const std::uint32_t b = rowStart[i], e = rowStart[i + 1];
+    if (e <= b) fail();
+    for (std::uint32_t k = b; k < e; ++k) {
+      if (runs[k].x2 <= runs[k].x1 || (k > b && runs[k].x1 <= runs[k - 1].x2)) fail();
+    }
+    left = std::min(left, runs[b].x1);
+    right = std::max(right, runs[e - 1].x2);
+  }
+  r.rowY_ = std::move(rowY);
+  r.rowStart_ = std::move(rowStart);
+  r.runs_ = std::move(runs);
+  r.left_ = left;
+  r.right_ = right;
+  return r;
+}
+
 TRegion TRegion::FromPolygon(std::span<const TPoint> vertices) {
   std::vector<Edge> edges;
   edges.reserve(vertices.size());

@@ -25,6 +25,10 @@ struct TRun {
 // separates two runs). Two regions holding the same pixels are therefore
 // equal member for member, and every operation is a linear merge of the
 // sorted runs. Rows are y < INT_MAX, so the exclusive bottom always fits.
+namespace detail {
+struct RegionAccess;  // for producers inside the engine that build the rows in place
+}
+
 class TRegion {
  public:
   struct Row {
@@ -88,6 +92,14 @@ class TRegion {
   // The black pixels of the bitmap.
   static TRegion FromBitmap(const MonoBitmap& bitmap);
 
+  // Adopts rows already in canonical form: ascending row numbers, rowStart
+  // with one entry more than rowY, starting at 0, ending at runs.size() and
+  // strictly increasing, runs sorted and separated by gaps. Checked in one
+  // pass; anything else throws std::invalid_argument. For producers that
+  // have their runs sorted anyway and need no merging.
+  static TRegion FromCanonicalRows(std::vector<int> rowY, std::vector<std::uint32_t> rowStart,
+                                   std::vector<TRun> runs);
+
   bool isEmpty() const { return rowY_.empty(); }
   // Left, top, right and bottom exclusive; (0, 0, 0, 0) when empty.
   TRect bounds() const;
@@ -120,6 +132,7 @@ class TRegion {
 
  private:
   friend class TRegionBuilder;
+  friend struct detail::RegionAccess;
 
   std::vector<int> rowY_;
   std::vector<std::uint32_t> rowStart_;  // rowY_.size() + 1 entries, or none
