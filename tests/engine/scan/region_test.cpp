@@ -147,6 +147,39 @@ TEST(RegionBuilder, MergesTouchingRunsAndRejectsDisorder) {
   EXPECT_THROW(TRegionBuilder().addRun(INT_MAX, 0, 1), std::invalid_argument);
 }
 
+TEST(RegionFromCanonicalRows, AdoptsCanonicalRowsAndRejectsAnythingElse) {
+  const TRegion adopted = TRegion::FromCanonicalRows({3, 4, 9}, {0, 2, 3, 4}, {{0, 5}, {7, 70}, {-2, 1}, {65, 66}});
+  TRegionBuilder b;
+  b.addRun(3, 0, 5);
+  b.addRun(3, 7, 70);
+  b.addRun(4, -2, 1);
+  b.addRun(9, 65, 66);
+  EXPECT_EQ(adopted, b.take());
+  EXPECT_EQ(adopted.bounds(), (TRect{-2, 3, 70, 10}));
+  EXPECT_TRUE(TRegion::FromCanonicalRows({}, {}, {}).isEmpty());
+
+  struct Case {
+    const char* name;
+    std::vector<int> rowY;
+    std::vector<std::uint32_t> rowStart;
+    std::vector<TRun> runs;
+  };
+  const std::vector<Case> bad = {
+      {"rows out of order", {4, 3}, {0, 1, 2}, {{0, 1}, {0, 1}}},
+      {"row twice", {4, 4}, {0, 1, 2}, {{0, 1}, {5, 6}}},
+      {"empty row", {1, 2}, {0, 1, 1}, {{0, 1}}},
+      {"touching runs", {1}, {0, 2}, {{0, 3}, {3, 5}}},
+      {"runs out of order", {1}, {0, 2}, {{6, 8}, {0, 3}}},
+      {"empty run", {1}, {0, 1}, {{4, 4}}},
+      {"starts too short", {1, 2}, {0, 1}, {{0, 1}, {0, 1}}},
+      {"starts past the runs", {1}, {0, 3}, {{0, 1}}},
+      {"runs without rows", {}, {0}, {{0, 1}}},
+      {"row INT_MAX", {INT_MAX}, {0, 1}, {{0, 1}}},
+  };
+  for (const Case& c : bad)
+    EXPECT_THROW(TRegion::FromCanonicalRows(c.rowY, c.rowStart, c.runs), std::invalid_argument) << c.name;
+}
+
 // Union, difference and intersection against the grid, on regions whose rows
 // partly overlap, partly do not, with runs crossing word boundaries.
 TEST(RegionAlgebra, MatchesPixelwiseSetOperations) {
