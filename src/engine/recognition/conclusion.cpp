@@ -1,6 +1,7 @@
 #include "engine/recognition/conclusion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zor {
@@ -38,16 +39,19 @@ void AddToConclusion(TConclusion& c, std::int32_t font, double d) {
 
 namespace {
 
-void SortRange(std::array<TConclusionEntry, kCharCount>& e, int L, int R) {
+// The quicksort over positions [L, R): less(a, b) compares the elements at
+// positions a and b, swap(a, b) exchanges them.
+template <class Less, class Swap>
+void QuickSortRange(int L, int R, const Less& less, const Swap& swap) {
   for (;;) {
     if (R - L <= 1) return;
     int i = L + 1;
     int j = R - 1;
     for (;;) {
-      while (i < R && ConclusionEntryBefore(e[i], e[L])) ++i;
-      while (j > L && ConclusionEntryBefore(e[L], e[j])) --j;
+      while (i < R && less(i, L)) ++i;
+      while (j > L && less(L, j)) --j;
       if (i < j) {
-        std::swap(e[i], e[j]);
+        swap(i, j);
         ++i;
         --j;
       } else {
@@ -58,22 +62,73 @@ void SortRange(std::array<TConclusionEntry, kCharCount>& e, int L, int R) {
       ++L;
       continue;
     }
-    std::swap(e[L], e[j]);
+    swap(L, j);
     // The smaller side recursively, the larger one by looping.
     if (j - L < R - (j + 1)) {
-      SortRange(e, L, j);
+      QuickSortRange(L, j, less, swap);
       L = j + 1;
     } else {
-      SortRange(e, j + 1, R);
+      QuickSortRange(j + 1, R, less, swap);
       R = j;
     }
   }
 }
 
+// A full conclusion is sorted again for every font that does not get in,
+// mostly while it is already in order; on such input this quicksort takes
+// quadratic time. On an ordered list every comparison only depends on which
+// run of equal entries each side belongs to, so the rearrangement it makes
+// (of equal entries among themselves) is a function of the run lengths. The
+// last one is kept and replayed.
+struct TieMemo {
+  int n = -1;
+  std::array<std::int8_t, kCharCount> group{};
+  std::array<std::int8_t, kCharCount> from{};  // new position k takes old entry from[k]
+};
+
+thread_local TieMemo tieMemo;
+
 }  // namespace
 
 void SortConclusion(TConclusion& c) {
-  SortRange(c.Entries, 0, std::clamp<int>(c.Count, 0, kCharCount));
+  const int n = std::clamp<int>(c.Count, 0, kCharCount);
+  auto& e = c.Entries;
+  bool ordered = true;  // no entry before its predecessor
+  bool strict = true;
+  bool nan = false;
+  std::array<std::int8_t, kCharCount> group{};
+  for (int k = 0; k < n; ++k) {
+    if (std::isnan(e[k].Distance)) nan = true;
+    if (k == 0) continue;
+    const bool up = ConclusionEntryBefore(e[k - 1], e[k]);
+    if (!up) strict = false;
+    if (ConclusionEntryBefore(e[k], e[k - 1])) ordered = false;
+    group[k] = static_cast<std::int8_t>(group[k - 1] + (up ? 1 : 0));
+  }
+  if (strict) return;  // each pivot is the smallest of its range: nothing moves
+  if (nan || !ordered) {
+    QuickSortRange(
+        0, n, [&e](int a, int b) { return ConclusionEntryBefore(e[a], e[b]); },
+        [&e](int a, int b) { std::swap(e[a], e[b]); });
+    return;
+  }
+  TieMemo& memo = tieMemo;
+  if (memo.n != n || !std::equal(group.begin(), group.begin() + n, memo.group.begin())) {
+    std::array<std::int8_t, kCharCount> key = group;
+    std::array<std::int8_t, kCharCount> from{};
+    for (int k = 0; k < n; ++k) from[k] = static_cast<std::int8_t>(k);
+    QuickSortRange(
+        0, n, [&key](int a, int b) { return key[a] < key[b]; },
+        [&key, &from](int a, int b) {
+          std::swap(key[a], key[b]);
+          std::swap(from[a], from[b]);
+        });
+    memo.n = n;
+    memo.group = group;
+    memo.from = from;
+  }
+  const std::array<TConclusionEntry, kCharCount> old = e;
+  for (int k = 0; k < n; ++k) e[k] = old[memo.from[k]];
 }
 
 bool GatherConclusion(TConclusion& c, const TScoreTable& table, const TThresholds& thresholds) {

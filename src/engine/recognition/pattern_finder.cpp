@@ -174,6 +174,7 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
                     : 0;
   IProgress* progress = hooks_.progress;
   TScoreList& list = scores_[ch];
+  const TRecordScorer scorer(query, mask, file.form());
 
   std::int64_t r = 0;
   bool cancelled = false;
@@ -188,9 +189,8 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
     const std::int64_t n = cancelled ? 1 : std::min<std::int64_t>(count - r, kProgressEvery - phase);
     const std::int64_t end = std::min(r + n, available);
     if (r < end)
-      ScorePatternRecords(file.record(static_cast<std::size_t>(r)), static_cast<std::size_t>(end - r),
-                          file.form(), static_cast<std::int32_t>(r), query, mask, list,
-                          kSearchPositions);
+      scorer.Score(file.data(), static_cast<std::size_t>(available), static_cast<std::size_t>(r),
+                   static_cast<std::size_t>(end), 0, list, kSearchPositions);
     counter = Wrap32(static_cast<std::int64_t>(counter) + n);
     r += n;
   }

@@ -88,14 +88,14 @@ double ExitSum(double d, int divisor) {
 
 // Plain path: one record at a time, stopping a record once its partial sum
 // rules it out.
-void ScoreRecordsScalar(const std::uint8_t* records, std::size_t n, PatternForm form,
-                        std::int32_t firstFont, const TFeatureVector& query,
+void ScoreRecordsScalar(const std::uint8_t* records, std::size_t first, std::size_t last,
+                        PatternForm form, std::int32_t firstFont, const TFeatureVector& query,
                         const TEdgeMask& mask, TScoreList& list, int limit) {
   const int divisor = mask.Divisor();
   double bound = list[limit - 1].Distance;
   double exitSum = ExitSum(bound, divisor);
   float v[64];
-  for (std::size_t r = 0; r < n; ++r) {
+  for (std::size_t r = first; r < last; ++r) {
     DecodeRecord(records + r * kPatternRecordSize, form, v);
     if (!PassesEdgeFilterOf(v, mask.L, mask.R)) continue;
     double sum = 0.0;
@@ -122,26 +122,29 @@ void ScoreRecordsScalar(const std::uint8_t* records, std::size_t n, PatternForm 
 // Eight records side by side: each row of eight cells is decoded, transposed
 // so that one register holds one cell of all eight records, and added to
 // eight independent sums in double, each still in cell order.
-__attribute__((target("avx2"))) inline __m256 DecodeRow(const std::uint8_t* rowBytes,
-                                                        PatternForm form) {
-  if (form == PatternForm::Values)
-    return _mm256_loadu_ps(reinterpret_cast<const float*>(rowBytes));
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rowBytes));
+
+// Any counts: CellValue exactly, a zero sum giving -1.0.
+__attribute__((target("avx2"))) inline __m256 CountsRowExact(__m256i x) {
   const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
   const __m256i w = _mm256_srai_epi32(x, 16);
   const __m256i s = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_add_epi32(b, w), 16), 16);
-  const __m256 fb = _mm256_cvtepi32_ps(b);
-  // Records made by the cell count have 4096 points per cell: dividing by a
-  // power of two is exact, so the multiplication gives the same value.
-  const __m256i is4096 = _mm256_cmpeq_epi32(s, _mm256_set1_epi32(4096));
-  if (_mm256_movemask_ps(_mm256_castsi256_ps(is4096)) == 0xFF)
-    return _mm256_mul_ps(fb, _mm256_set1_ps(1.0f / 4096.0f));
   const __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(s, _mm256_setzero_si256()));
   const __m256 fs = _mm256_blendv_ps(_mm256_cvtepi32_ps(s), _mm256_set1_ps(1.0f), zero);
-  return _mm256_blendv_ps(_mm256_div_ps(fb, fs), _mm256_set1_ps(-1.0f), zero);
+  return _mm256_blendv_ps(_mm256_div_ps(_mm256_cvtepi32_ps(b), fs), _mm256_set1_ps(-1.0f), zero);
 }
 
-__attribute__((target("avx2"))) inline void Transpose8(__m256 r[8], __m256 c[8]) {
+// Counts whose 16-bit sum is 4096, as the cell count writes them: dividing by
+// a power of two is exact, so multiplying gives the same value. ok collects
+// whether every cell really had that sum.
+__attribute__((target("avx2"))) inline __m256 CountsRow4096(__m256i x, __m256i& ok) {
+  const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
+  const __m256i s16 = _mm256_and_si256(_mm256_add_epi32(x, _mm256_srli_epi32(x, 16)),
+                                       _mm256_set1_epi32(0xFFFF));
+  ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(s16, _mm256_set1_epi32(4096)));
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(b), _mm256_set1_ps(1.0f / 4096.0f));
+}
+
+__attribute__((target("avx2"))) inline void Transpose8(const __m256 r[8], __m256 c[8]) {
   const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
   const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
   const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
@@ -168,14 +171,18 @@ __attribute__((target("avx2"))) inline void Transpose8(__m256 r[8], __m256 c[8])
   c[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
-__attribute__((target("avx2"))) inline void AddCell(__m256 cell, __m256d q, __m256d keep,
-                                                    __m256d absMask, __m256d& lo, __m256d& hi) {
+// |p - q| (the same as |q - p|, exactly) with the sign bit and, for an
+// ignored cell, everything cleared by one mask: an ignored cell adds +0.0,
+// which leaves a non-negative sum unchanged, NaN patterns included.
+__attribute__((target("avx2"))) inline void AddCell(__m256 cell, const double* q,
+                                                    const double* keepAbs, __m256d& lo,
+                                                    __m256d& hi) {
+  const __m256d qv = _mm256_load_pd(q);
+  const __m256d kv = _mm256_load_pd(keepAbs);
   const __m256d plo = _mm256_cvtps_pd(_mm256_castps256_ps128(cell));
   const __m256d phi = _mm256_cvtps_pd(_mm256_extractf128_ps(cell, 1));
-  // |q - p| exactly as fabs does (sign bit cleared); an ignored cell adds +0.0,
-  // which leaves a non-negative sum unchanged, NaN patterns included.
-  lo = _mm256_add_pd(lo, _mm256_and_pd(_mm256_and_pd(_mm256_sub_pd(q, plo), absMask), keep));
-  hi = _mm256_add_pd(hi, _mm256_and_pd(_mm256_and_pd(_mm256_sub_pd(q, phi), absMask), keep));
+  lo = _mm256_add_pd(lo, _mm256_and_pd(_mm256_sub_pd(plo, qv), kv));
+  hi = _mm256_add_pd(hi, _mm256_and_pd(_mm256_sub_pd(phi, qv), kv));
 }
 
 __attribute__((target("avx2"))) inline void AddColumn(__m256 cell, __m256d& lo, __m256d& hi) {
@@ -183,85 +190,129 @@ __attribute__((target("avx2"))) inline void AddColumn(__m256 cell, __m256d& lo, 
   hi = _mm256_add_pd(hi, _mm256_cvtps_pd(_mm256_extractf128_ps(cell, 1)));
 }
 
-__attribute__((target("avx2"))) void ScoreRecordsAvx2(const std::uint8_t* records, std::size_t n,
-                                                      PatternForm form, std::int32_t firstFont,
-                                                      const TFeatureVector& query,
-                                                      const TEdgeMask& mask, TScoreList& list,
-                                                      int limit) {
-  constexpr int kLanes = 8;
+constexpr int kLanes = 8;
+
+struct BlockSums {
+  __m256d acc[2];
+  __m256d col1[2], col2[2], col7[2], col8[2];
+};
+
+enum class RowDecode { Values, Counts4096, CountsExact };
+
+// One block: true when every lane still to be scored has reached exitSum
+// (none of them can enter), else false with the full sums in out. For
+// Counts4096, ok reports whether that reading was right for every cell used.
+template <RowDecode kDecode>
+__attribute__((target("avx2"))) inline bool SumBlock(const std::uint8_t* blk, int L, int R,
+                                                     int skip, __m256d exitV,
+                                                     const double (*queryD)[4],
+                                                     const double (*keepD)[4], BlockSums& out,
+                                                     bool& ok) {
+  __m256d accLo = _mm256_setzero_pd(), accHi = _mm256_setzero_pd();
+  __m256d c1Lo = accLo, c1Hi = accLo, c2Lo = accLo, c2Hi = accLo;
+  __m256d c7Lo = accLo, c7Hi = accLo, c8Lo = accLo, c8Hi = accLo;
+  __m256i okV = _mm256_set1_epi32(-1);
+  const bool filtered = L != 0 || R != 0;
+  bool exited = false;
+  for (int row = 0; row < 8; ++row) {
+    __m256 rows[kLanes];
+    __m256 cells[8];
+    for (int j = 0; j < kLanes; ++j) {
+      const std::uint8_t* p = blk + j * kPatternRecordSize + row * 32;
+      if constexpr (kDecode == RowDecode::Values) {
+        rows[j] = _mm256_loadu_ps(reinterpret_cast<const float*>(p));
+      } else {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        if constexpr (kDecode == RowDecode::Counts4096)
+          rows[j] = CountsRow4096(x, okV);
+        else
+          rows[j] = CountsRowExact(x);
+      }
+    }
+    Transpose8(rows, cells);
+    for (int c = 0; c < 8; ++c) AddCell(cells[c], queryD[row * 8 + c], keepD[row * 8 + c], accLo, accHi);
+    if (filtered) {
+      if (L >= 1) AddColumn(cells[0], c1Lo, c1Hi);
+      if (L == 2) AddColumn(cells[1], c2Lo, c2Hi);
+      if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
+      if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
+    }
+    const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(accLo, exitV, _CMP_GE_OQ));
+    const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(accHi, exitV, _CMP_GE_OQ));
+    if ((doneLo | (doneHi << 4) | skip) == 0xFF) {
+      exited = true;
+      break;
+    }
+  }
+  if constexpr (kDecode == RowDecode::Counts4096)
+    ok = _mm256_movemask_ps(_mm256_castsi256_ps(okV)) == 0xFF;
+  else
+    ok = true;
+  out.acc[0] = accLo;
+  out.acc[1] = accHi;
+  out.col1[0] = c1Lo;
+  out.col1[1] = c1Hi;
+  out.col2[0] = c2Lo;
+  out.col2[1] = c2Hi;
+  out.col7[0] = c7Lo;
+  out.col7[1] = c7Hi;
+  out.col8[0] = c8Lo;
+  out.col8[1] = c8Hi;
+  return exited;
+}
+
+// Records block .. block + 7 (all readable); lanes outside [first, last)
+// are carried along but neither finish a block early nor get scored.
+template <bool kCounts>
+__attribute__((target("avx2"))) void ScoreBlocksAvx2(
+    const std::uint8_t* records, std::size_t count, std::size_t first, std::size_t last,
+    std::int32_t firstFont, const TEdgeMask& mask, const double (*queryD)[4],
+    const double (*keepD)[4], TScoreList& list, int limit) {
   const int divisor = mask.Divisor();
   const int L = mask.L;
   const int R = mask.R;
   const bool filtered = L != 0 || R != 0;
-  alignas(32) double qd[64][4];
-  alignas(32) double keepd[64][4];
-  for (int i = 0; i < 64; ++i) {
-    for (int k = 0; k < 4; ++k) {
-      qd[i][k] = static_cast<double>(query[i]);
-      keepd[i][k] = mask.Mask[i] == 0 ? std::bit_cast<double>(~std::uint64_t{0}) : 0.0;
-    }
-  }
-  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-  alignas(32) std::uint8_t tail[kLanes * kPatternRecordSize];
 
   double bound = list[limit - 1].Distance;
   double exitSum = ExitSum(bound, divisor);
 
-  for (std::size_t base = 0; base < n; base += kLanes) {
-    const int m = static_cast<int>(std::min<std::size_t>(kLanes, n - base));
-    const std::uint8_t* blk = records + base * kPatternRecordSize;
-    if (m < kLanes) {
-      // Never read past the mapping: the last few records go through a copy.
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, blk, static_cast<std::size_t>(m) * kPatternRecordSize);
-      blk = tail;
-    }
-    // Lanes past the end count as finished.
-    const int padBits = (0xFF << m) & 0xFF;
+  std::size_t cur = first;
+  while (cur < last) {
+    // The last block of a range is moved back over records already done
+    // rather than read past the range's end.
+    const std::size_t block = std::min(cur, count - kLanes);
+    int skip = 0;  // lanes not to score
+    for (int j = 0; j < kLanes; ++j)
+      if (block + j < cur || block + j >= last) skip |= 1 << j;
+    const std::uint8_t* blk = records + block * kPatternRecordSize;
+    cur = block + kLanes;
+
     const __m256d exitV = _mm256_set1_pd(exitSum);
-    __m256d accLo = _mm256_setzero_pd(), accHi = _mm256_setzero_pd();
-    __m256d c1Lo = accLo, c1Hi = accLo, c2Lo = accLo, c2Hi = accLo;
-    __m256d c7Lo = accLo, c7Hi = accLo, c8Lo = accLo, c8Hi = accLo;
-    bool out = false;
-    for (int row = 0; row < 8; ++row) {
-      __m256 rows[kLanes];
-      __m256 cells[8];
-      for (int j = 0; j < kLanes; ++j)
-        rows[j] = DecodeRow(blk + j * kPatternRecordSize + row * 32, form);
-      Transpose8(rows, cells);
-      for (int c = 0; c < 8; ++c) {
-        const int i = row * 8 + c;
-        AddCell(cells[c], _mm256_load_pd(qd[i]), _mm256_load_pd(keepd[i]), absMask, accLo,
-                accHi);
-      }
-      if (filtered) {
-        if (L >= 1) AddColumn(cells[0], c1Lo, c1Hi);
-        if (L == 2) AddColumn(cells[1], c2Lo, c2Hi);
-        if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
-        if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
-      }
-      const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(accLo, exitV, _CMP_GE_OQ));
-      const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(accHi, exitV, _CMP_GE_OQ));
-      if (((doneLo | (doneHi << 4)) | padBits) == 0xFF) {
-        out = true;
-        break;
-      }
+    BlockSums sums;
+    bool ok = true;
+    bool out;
+    if constexpr (kCounts) {
+      out = SumBlock<RowDecode::Counts4096>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
+      if (!ok) out = SumBlock<RowDecode::CountsExact>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
+    } else {
+      out = SumBlock<RowDecode::Values>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
     }
     if (out) continue;
     alignas(32) double acc[8], s1[8], s2[8], s7[8], s8[8];
-    _mm256_store_pd(acc, accLo);
-    _mm256_store_pd(acc + 4, accHi);
-    _mm256_store_pd(s1, c1Lo);
-    _mm256_store_pd(s1 + 4, c1Hi);
-    _mm256_store_pd(s2, c2Lo);
-    _mm256_store_pd(s2 + 4, c2Hi);
-    _mm256_store_pd(s7, c7Lo);
-    _mm256_store_pd(s7 + 4, c7Hi);
-    _mm256_store_pd(s8, c8Lo);
-    _mm256_store_pd(s8 + 4, c8Hi);
-    for (int j = 0; j < m; ++j) {
+    _mm256_store_pd(acc, sums.acc[0]);
+    _mm256_store_pd(acc + 4, sums.acc[1]);
+    _mm256_store_pd(s1, sums.col1[0]);
+    _mm256_store_pd(s1 + 4, sums.col1[1]);
+    _mm256_store_pd(s2, sums.col2[0]);
+    _mm256_store_pd(s2 + 4, sums.col2[1]);
+    _mm256_store_pd(s7, sums.col7[0]);
+    _mm256_store_pd(s7 + 4, sums.col7[1]);
+    _mm256_store_pd(s8, sums.col8[0]);
+    _mm256_store_pd(s8 + 4, sums.col8[1]);
+    for (int j = 0; j < kLanes; ++j) {
+      if (skip & (1 << j)) continue;
       if (filtered && !EdgeFilterPasses(s1[j], s2[j], s7[j], s8[j], L, R)) continue;
-      InsertScore(list, firstFont + static_cast<std::int32_t>(base + j), acc[j] / divisor, limit);
+      InsertScore(list, firstFont + static_cast<std::int32_t>(block + j), acc[j] / divisor, limit);
     }
     if (list[limit - 1].Distance != bound) {
       bound = list[limit - 1].Distance;
@@ -331,20 +382,42 @@ double ComparePattern(const TFeatureVector& query, const TFeatureVector& pattern
   return PatternDistance(query, pattern, m.Mask, m.Divisor());
 }
 
-void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm form,
-                         std::int32_t firstFont, const TFeatureVector& query,
-                         const TEdgeMask& mask, TScoreList& list, int limit) {
+TRecordScorer::TRecordScorer(const TFeatureVector& query, const TEdgeMask& mask,
+                             PatternForm form)
+    : query_(query), mask_(mask), form_(form) {
+  for (int i = 0; i < 64; ++i)
+    for (int k = 0; k < 4; ++k) {
+      queryD_[i][k] = static_cast<double>(query[i]);
+      keepD_[i][k] = mask.Mask[i] == 0 ? std::bit_cast<double>(~std::uint64_t{0} >> 1) : 0.0;
+    }
+}
+
+void TRecordScorer::Score(const std::uint8_t* records, std::size_t count, std::size_t first,
+                          std::size_t last, std::int32_t firstFont, TScoreList& list,
+                          int limit) const {
   limit = std::min(limit, kScorePositions);
-  if (n == 0 || limit < 1 || records == nullptr) return;
+  last = std::min(last, count);
+  if (first >= last || limit < 1 || records == nullptr) return;
 #ifdef ZOR_HAVE_AVX2_PATH
   if constexpr (std::endian::native == std::endian::little) {
-    if (!plainKernel && HaveAvx2()) {
-      ScoreRecordsAvx2(records, n, form, firstFont, query, mask, list, limit);
+    if (!plainKernel && HaveAvx2() && count >= static_cast<std::size_t>(kLanes)) {
+      if (form_ == PatternForm::Values)
+        ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, queryD_, keepD_, list,
+                               limit);
+      else
+        ScoreBlocksAvx2<true>(records, count, first, last, firstFont, mask_, queryD_, keepD_, list,
+                              limit);
       return;
     }
   }
 #endif
-  ScoreRecordsScalar(records, n, form, firstFont, query, mask, list, limit);
+  ScoreRecordsScalar(records, first, last, form_, firstFont, query_, mask_, list, limit);
+}
+
+void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm form,
+                         std::int32_t firstFont, const TFeatureVector& query,
+                         const TEdgeMask& mask, TScoreList& list, int limit) {
+  TRecordScorer(query, mask, form).Score(records, n, 0, n, firstFont, list, limit);
 }
 
 }  // namespace zor

@@ -36,16 +36,35 @@ double PatternDistance(const TFeatureVector& query, const TFeatureVector& patter
 // The distance, or kRejectedDistance when the edge filter rejects the pattern.
 double ComparePattern(const TFeatureVector& query, const TFeatureVector& pattern);
 
-// Scores n consecutive 256-byte pattern records (fonts firstFont,
-// firstFont + 1, ..) into list, with exactly the result of running
-// PassesEdgeFilter, PatternDistance and InsertScore(limit) on each record in
-// order. Fast path of the search: several records at a time, and a record
-// whose partial sum already rules it out is not finished.
+// The search's fast path over a mapped pattern file: several records at a
+// time, and a record whose partial sum already rules it out is not finished.
+// Its result is exactly that of PassesEdgeFilter, PatternDistance and
+// InsertScore(limit) run on each record in order. Set up once per character.
+class TRecordScorer {
+ public:
+  TRecordScorer(const TFeatureVector& query, const TEdgeMask& mask, PatternForm form);
+
+  // Scores records first .. last - 1 of the count records at `records` (all
+  // of which may be read) as fonts firstFont + record number.
+  void Score(const std::uint8_t* records, std::size_t count, std::size_t first, std::size_t last,
+             std::int32_t firstFont, TScoreList& list, int limit) const;
+
+ private:
+  TFeatureVector query_;
+  TEdgeMask mask_;
+  PatternForm form_;
+  // Per cell, four copies for the vector path: the query value in double and
+  // a mask that clears the sign bit of a compared cell and all of an ignored one.
+  alignas(32) double queryD_[64][4];
+  alignas(32) double keepD_[64][4];
+};
+
+// Scores n consecutive records as fonts firstFont, firstFont + 1, ..
 void ScorePatternRecords(const std::uint8_t* records, std::size_t n, PatternForm form,
                          std::int32_t firstFont, const TFeatureVector& query,
                          const TEdgeMask& mask, TScoreList& list, int limit);
 
-// Makes ScorePatternRecords take its one-record-at-a-time path even where the
+// Makes the scorer take its one-record-at-a-time path even where the
 // vector path is available, so both can be checked against each other.
 void UsePlainSearchKernel(bool plain);
 

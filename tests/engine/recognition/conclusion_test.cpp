@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <vector>
 
@@ -169,6 +170,68 @@ TEST(CharMatchClass, ClassOfTheEntrysFontInOneList) {
   EXPECT_EQ(CharMatchClass(c, t, th, 2, k7), 9);  // not in that list
   EXPECT_EQ(CharMatchClass(c, t, th, 0, -1), 4);
   EXPECT_EQ(CharMatchClass(c, t, th, 0, c.Count), 4);
+}
+
+}  // namespace
+}  // namespace zor
+
+namespace zor {
+namespace {
+
+// The partition steps as written, on a plain vector: the reference for the
+// order of equal entries when the conclusion takes shortcuts.
+void ReferenceQuicksort(std::vector<TConclusionEntry>& e, int L, int R) {
+  while (R - L > 1) {
+    int i = L + 1, j = R - 1;
+    for (;;) {
+      while (i < R && ConclusionEntryBefore(e[i], e[L])) ++i;
+      while (j > L && ConclusionEntryBefore(e[L], e[j])) --j;
+      if (i >= j) break;
+      std::swap(e[i], e[j]);
+      ++i;
+      --j;
+    }
+    if (j == L) {
+      ++L;
+      continue;
+    }
+    std::swap(e[L], e[j]);
+    if (j - L < R - (j + 1)) {
+      ReferenceQuicksort(e, L, j);
+      L = j + 1;
+    } else {
+      ReferenceQuicksort(e, j + 1, R);
+      R = j;
+    }
+  }
+}
+
+TEST(SortConclusion, KeepsTheQuicksortsOrderOfTiesOnAnyInput) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 61);
+    const int distinctDistances = 1 + static_cast<int>(rng() % 80);  // few values: many ties
+    TConclusion c;
+    std::vector<TConclusionEntry> ref;
+    for (int k = 0; k < n; ++k) {
+      const TConclusionEntry e{k, (rng() % distinctDistances) / 64.0,
+                               static_cast<std::int16_t>(1 + rng() % 3), 9};
+      c.Entries[c.Count++] = e;
+      ref.push_back(e);
+    }
+    if (round % 4 == 0) {  // sorted or nearly sorted input, as a full conclusion sees it
+      ReferenceQuicksort(ref, 0, n);
+      std::swap(ref[rng() % n], ref[rng() % n]);
+      for (int k = 0; k < n; ++k) c.Entries[k] = ref[k];
+    }
+    // Sorting again, on ordered input, still moves equal entries about.
+    for (int pass = 0; pass < 3; ++pass) {
+      SortConclusion(c);
+      ReferenceQuicksort(ref, 0, n);
+      for (int k = 0; k < n; ++k)
+        ASSERT_EQ(c.Entries[k], ref[k]) << "round " << round << " pass " << pass << " entry " << k;
+    }
+  }
 }
 
 }  // namespace

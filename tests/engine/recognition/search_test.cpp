@@ -232,13 +232,14 @@ TEST_P(ScorePatternRecordsTest, MatchesThePlainDefinitionExactly) {
   EXPECT_EQ(whole, expected);
 
   // In uneven pieces, as the search hands them over between progress points.
+  const TRecordScorer scorer(q, mask, c.form);
   TScoreList pieces{};
   std::size_t r = 0;
   const std::size_t n = bytes.size() / kPatternRecordSize;
   while (r < n) {
     const std::size_t len = std::min<std::size_t>(n - r, 1 + rng() % 23);
-    ScorePatternRecords(reinterpret_cast<const std::uint8_t*>(bytes.data()) + r * kPatternRecordSize,
-                        len, c.form, 1000 + static_cast<std::int32_t>(r), q, mask, pieces, c.limit);
+    scorer.Score(reinterpret_cast<const std::uint8_t*>(bytes.data()), n, r, r + len, 1000, pieces,
+                 c.limit);
     r += len;
   }
   EXPECT_EQ(pieces, expected);
