@@ -1,0 +1,321 @@
+// A recognition run of ten marked characters over a database of 100,000
+// fonts, against the time that plain sequential read() calls take for the
+// same pattern bytes. Both forms of pattern files are measured. The database
+// is generated once into a temporary directory and read once before timing,
+// so the files are in the page cache.
+//
+// Figures printed at the end: run time, baseline read time, their ratio, and
+// the peak anonymous memory of a run (the mapped pattern files are page
+// cache, not counted).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/recognition/pattern_finder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFonts = 100000;
+constexpr int kFamilies = 400;
+// Ten characters of an ordinary word sample: "H", "a", "e", "g", "n", "o", "r", "s", "t", "1".
+const int kChars[10] = {7, 26, 30, 32, 39, 40, 43, 44, 45, 53};
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+double SegmentDistance(const Segment& s, double x, double y) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((x - s.x0) * dx + (y - s.y0) * dy) / len2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (s.x0 + t * dx), y - (s.y0 + t * dy));
+}
+
+// A glyph-like shape per character and family: a few strokes whose ends,
+// weight, slant and width vary by family, rendered at 16 x 16 points per
+// cell (Black + White = 4096 as the generator writes).
+zor::TFeatureCounts RenderFamily(int ch, int family) {
+  std::mt19937 shape(1000u + static_cast<unsigned>(ch));
+  std::mt19937 style(5000u + static_cast<unsigned>(family) * 131u + static_cast<unsigned>(ch));
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int strokes = 2 + static_cast<int>(shape() % 3);
+  std::vector<Segment> segs;
+  for (int k = 0; k < strokes; ++k) segs.push_back({u(shape), u(shape), u(shape), u(shape)});
+  const double weight = 0.04 + 0.08 * u(style);
+  const double slant = (u(style) - 0.5) * 0.3;
+  const double width = 0.7 + 0.3 * u(style);
+  for (auto& s : segs) {
+    s.x0 = 0.5 + (s.x0 - 0.5) * width + slant * (0.5 - s.y0) + (u(style) - 0.5) * 0.06;
+    s.x1 = 0.5 + (s.x1 - 0.5) * width + slant * (0.5 - s.y1) + (u(style) - 0.5) * 0.06;
+    s.y0 += (u(style) - 0.5) * 0.06;
+    s.y1 += (u(style) - 0.5) * 0.06;
+  }
+  zor::TFeatureCounts c{};
+  for (int cell = 0; cell < 64; ++cell) {
+    int black = 0;
+    for (int sy = 0; sy < 16; ++sy)
+      for (int sx = 0; sx < 16; ++sx) {
+        const double x = ((cell % 8) * 16 + sx + 0.5) / 128.0;
+        const double y = ((cell / 8) * 16 + sy + 0.5) / 128.0;
+        for (const auto& s : segs)
+          if (SegmentDistance(s, x, y) < weight) {
+            ++black;
+            break;
+          }
+      }
+    c[cell] = {static_cast<std::int16_t>(black * 16), static_cast<std::int16_t>(4096 - black * 16)};
+  }
+  return c;
+}
+
+zor::TFeatureCounts Jitter(zor::TFeatureCounts c, std::mt19937& rng, double sigma) {
+  std::normal_distribution<double> n(0.0, sigma);
+  for (auto& cell : c) {
+    const int b = std::clamp(static_cast<int>(std::lround(cell.Black + n(rng))), 0, 4096);
+    cell = {static_cast<std::int16_t>(b), static_cast<std::int16_t>(4096 - b)};
+  }
+  return c;
+}
+
+void Put16(std::string& out, std::int16_t v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  out.push_back(static_cast<char>(u & 0xFF));
+  out.push_back(static_cast<char>(u >> 8));
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct BenchData {
+  fs::path root;
+  std::string countsDir, valuesDir;
+  std::vector<std::string> countsFiles, valuesFiles;
+  std::map<int, zor::TFeatureCounts> marked;
+  std::size_t patternBytes = 0;
+
+  BenchData() {
+    char tmpl[] = "/tmp/zorbalin-bench-search-XXXXXX";
+    if (!::mkdtemp(tmpl)) std::abort();
+    root = tmpl;
+    countsDir = (root / "counts").string() + "/";
+    valuesDir = (root / "values").string() + "/";
+    for (const auto& d : {countsDir, valuesDir}) fs::create_directories(fs::path(d) / "DTA");
+    std::string catalogue;
+    for (int n = 0; n < kFonts; ++n) {
+      std::string rec = "Bench Font " + std::to_string(n);
+      rec.resize(49, ' ');
+      rec += " ADO";
+      const std::string pic = std::to_string(n % 30000);
+      rec += std::string(5 - pic.size(), ' ') + pic + "\r\n";
+      catalogue += rec;
+    }
+    WriteFile(fs::path(countsDir) / "FONTLIST.IDX", catalogue);
+    WriteFile(fs::path(valuesDir) / "FONTLIST.IDX", catalogue);
+
+    for (const int ch : kChars) {
+      std::vector<zor::TFeatureCounts> families;
+      for (int f = 0; f < kFamilies; ++f) families.push_back(RenderFamily(ch, f));
+      std::mt19937 rng(77u + static_cast<unsigned>(ch));
+      std::string counts, values;
+      counts.reserve(std::size_t(kFonts) * 256);
+      values.reserve(std::size_t(kFonts) * 256);
+      for (int font = 0; font < kFonts; ++font) {
+        const auto c = Jitter(families[(font * 7919) % kFamilies], rng, 60.0);
+        for (const auto& cell : c) {
+          Put16(counts, cell.Black);
+          Put16(counts, cell.White);
+        }
+        const zor::TFeatureVector v = zor::CountsToFeatures(c);
+        values.append(reinterpret_cast<const char*>(v.data()), 256);
+      }
+      const std::string name = "DTA/" + std::to_string(ch);
+      countsFiles.push_back(countsDir + "DTA/c" + std::to_string(ch));
+      valuesFiles.push_back(valuesDir + "DTA/a" + std::to_string(ch));
+      WriteFile(countsFiles.back(), counts);
+      WriteFile(valuesFiles.back(), values);
+      patternBytes += counts.size();
+      // The marked character: one font's glyph as a scan would give it.
+      std::mt19937 scan(9u + static_cast<unsigned>(ch));
+      std::string one(counts, std::size_t(4242) * 256, 256);
+      zor::TFeatureCounts m;
+      std::memcpy(m.data(), one.data(), 256);
+      marked[ch] = Jitter(m, scan, 100.0);
+    }
+  }
+  ~BenchData() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+BenchData& Data() {
+  static BenchData data;
+  return data;
+}
+
+class QuietProgress : public zor::IProgress {
+ public:
+  void Reset() override {}
+  void SetMessage(const std::string&) override {}
+  void SetMinimum(std::int32_t) override {}
+  void SetMaximum(std::int32_t) override {}
+  void SetPosition(std::int32_t v) override { last = v; }
+  void Step() override {}
+  void SetBarColour(zor::Rgb) override {}
+  void SetBackgroundColour(zor::Rgb) override {}
+  void Show() override {}
+  void Hide() override {}
+  bool Aborted() const override { return false; }
+  std::int32_t last = 0;
+};
+
+std::size_t ReadWhole(const std::vector<std::string>& files) {
+  static std::vector<char> buf(1 << 20);
+  std::size_t total = 0;
+  for (const auto& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (;;) {
+      const ssize_t n = ::read(fd, buf.data(), buf.size());
+      if (n <= 0) break;
+      total += static_cast<std::size_t>(n) + static_cast<unsigned char>(buf[0]);
+    }
+    ::close(fd);
+  }
+  return total;
+}
+
+// Marks the ten characters again (a run leaves them searched).
+void MarkAll(zor::TPatternFinder& finder, zor::TMarkedCharacterBuffer& marked) {
+  for (const int ch : kChars) {
+    finder.SetSlot(ch, zor::chsEmpty);
+    marked.MarkedRect = zor::TRect{0, 0, 200, 200};
+    marked.MarkedCounts = Data().marked[ch];
+    finder.SetSlot(ch, zor::chsMarked);
+  }
+}
+
+void RunOnce(const std::string& dir, std::int16_t* count = nullptr) {
+  zor::TDatabase db(dir);
+  zor::TMarkedCharacterBuffer marked;
+  QuietProgress progress;
+  zor::TPatternFinderHooks hooks;
+  hooks.progress = &progress;
+  zor::TPatternFinder finder(db, marked, zor::LoadThresholds(), hooks);
+  MarkAll(finder, marked);
+  finder.RunSearch();
+  if (count) *count = finder.Count();
+  benchmark::DoNotOptimize(finder.Conclusion());
+}
+
+void BM_ReadBaseline(benchmark::State& state, bool values) {
+  const auto& files = values ? Data().valuesFiles : Data().countsFiles;
+  ReadWhole(files);  // into the page cache
+  for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(files));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Data().patternBytes));
+}
+
+void BM_RunSearch(benchmark::State& state, bool values) {
+  const std::string& dir = values ? Data().valuesDir : Data().countsDir;
+  ReadWhole(values ? Data().valuesFiles : Data().countsFiles);
+  std::int16_t count = 0;
+  for (auto _ : state) RunOnce(dir, &count);
+  state.counters["conclusion"] = count;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Data().patternBytes));
+}
+
+BENCHMARK_CAPTURE(BM_ReadBaseline, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_RunSearch, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ReadBaseline, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_RunSearch, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's mean real time for the summary.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;  // in the benchmark's unit (ms)
+  double Time(const std::string& prefix) const {
+    for (const auto& [name, t] : times)
+      if (name.compare(0, prefix.size(), prefix) == 0) return t;
+    return 0.0;
+  }
+};
+
+long StatusKb(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  const std::string k = std::string(key) + ":";
+  while (std::getline(f, line))
+    if (line.compare(0, k.size(), k) == 0) return std::strtol(line.c_str() + k.size(), nullptr, 10);
+  return -1;
+}
+
+// Peak anonymous memory during one run, sampled from a second thread.
+long PeakAnonGrowthKb(const std::string& dir) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> peak{0};
+  const long before = StatusKb("RssAnon");
+  std::thread probe([&] {
+    while (!stop.load()) {
+      peak = std::max(peak.load(), StatusKb("RssAnon"));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  RunOnce(dir);
+  stop = true;
+  probe.join();
+  peak = std::max(peak.load(), StatusKb("RssAnon"));
+  return peak.load() - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Data();
+  Collector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nRecognition run: %d fonts, %zu marked characters, %.0f MiB of pattern records\n",
+              kFonts, std::size(kChars), Data().patternBytes / 1048576.0);
+  for (const char* form : {"counts", "values"}) {
+    const double run = reporter.Time("BM_RunSearch/" + std::string(form));
+    const double base = reporter.Time("BM_ReadBaseline/" + std::string(form));
+    if (run > 0 && base > 0)
+      std::printf("  %-6s form: run %.1f ms, sequential read() %.1f ms, ratio %.2f (limit 2.00)\n",
+                  form, run, base, run / base);
+  }
+  const long counts = PeakAnonGrowthKb(Data().countsDir);
+  const long values = PeakAnonGrowthKb(Data().valuesDir);
+  std::printf("  peak anonymous memory added by a run: counts %.1f MiB, values %.1f MiB (limit 64)\n",
+              counts / 1024.0, values / 1024.0);
+  std::printf("  process: VmHWM %ld KiB, RssAnon %ld KiB, RssFile %ld KiB (file pages are the mapped patterns)\n",
+              StatusKb("VmHWM"), StatusKb("RssAnon"), StatusKb("RssFile"));
+  benchmark::Shutdown();
+  return 0;
+}
