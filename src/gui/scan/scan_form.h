@@ -1,0 +1,95 @@
+#pragma once
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "engine/core/mono_bitmap.h"
+#include "engine/core/picture.h"
+#include "engine/scan/region.h"
+#include "engine/scan/selection.h"
+
+class QScrollArea;
+
+namespace zor {
+
+class TMouseTask;
+class TPelPic;
+
+// The scan window: one page in a picture control inside a scroll area. It
+// opens, saves and pastes the picture, routes the mouse to the task of the
+// palette's current tool and turns every change of the selection into the
+// current character (App().marked).
+//
+// Creating one starts a new recognition run (all character slots emptied)
+// and makes it the current scan window; destroying it clears that.
+// Operations that fail throw ZorError (load, save); mouse and key handlers
+// show errors in the standard error box instead.
+class TScanForm : public QWidget {
+  Q_OBJECT
+ public:
+  // Picture file names are cut to this many characters.
+  static constexpr int kMaxFileNameLength = 79;
+
+  explicit TScanForm(QWidget* parent = nullptr);
+  ~TScanForm() override;
+
+  // Loads a picture file (cut to 79 characters); ZorError leaves the window
+  // as it was.
+  void OpenPicture(const QString& name);
+  // Writes the picture as a Windows bitmap in its own depth.
+  void SavePicture(const QString& name);
+  QString ScanFileName() const;
+  bool Modified() const { return modified_; }
+  // Does nothing unless the clipboard holds an image.
+  void PasteFromClipboard();
+  void ShowCharacterBitmap(const MonoBitmap& b);
+
+  void UpdateCursor();
+  void UpdateMonochromeTools();
+  void FitWindowToPicture();
+  void RefreshView();
+  void ClearSelection();
+  // Combines a copy of region (none for nullptr) into the selection; the
+  // caller keeps its region.
+  void CombineSelection(const TRegion* region, TSelectCombine combine);
+  void CutMarkedCharacter();
+  // The ink 4-connected to (x, y), or none when that pixel is not black. A
+  // colour picture is first made monochrome, keyed on the clicked colour.
+  std::optional<TRegion> WandRegion(int x, int y);
+
+  const Picture& picture() const;
+  TPelPic* image() const { return image_; }
+  QScrollArea* ScrollBox() const { return scrollBox_; }
+
+  // The task receiving the mouse, or nullptr.
+  TMouseTask* Task() const { return task_; }
+  void ClearTask() { task_ = nullptr; }
+
+  // The three mouse events of the picture, in picture coordinates.
+  void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+  // Key presses go to the palette, a character as its Latin-1 byte;
+  // characters outside Latin-1 are ignored.
+  void FormKeyPress(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  QWidget* OuterWindow();
+  TMouseTask* CreateTask(int tool);
+
+  QScrollArea* scrollBox_ = nullptr;
+  TPelPic* image_ = nullptr;
+  TMouseTask* task_ = nullptr;  // owned
+  bool modified_ = false;
+  bool placed_ = false;
+  bool fitWanted_ = false;
+};
+
+}  // namespace zor
