@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include "engine/recognition/palette_layout.h"
 #include "engine/recognition/ui_hooks.h"
 
 class QLabel;
@@ -26,7 +27,7 @@ class TFrmTools : public QWidget, public IPalette {
   // Tools
   void SelectTool(int t);                  // a disabled tool selects tool 0
   void EnableTools(int mask, bool value);  // bit (1 << t) per tool
-  int CurrentTool() const { return currentTool_; }
+  int CurrentTool() const { return tools_.Current(); }
   bool ToolEnabled(int t) const;
   bool ToolSelected(int t) const;
 
@@ -46,6 +47,9 @@ class TFrmTools : public QWidget, public IPalette {
   void SetEnabled(bool enabled) override;
 
   bool ResultEnabled() const;
+  QPushButton* ResultButton() const { return resultButton_; }
+  TToolGrid* BtnGrid() const { return btnGrid_; }
+  TCharGrid* CharGrid() const { return charGrid_; }
 
  public slots:
   void ResultButtonClick();
@@ -53,14 +57,18 @@ class TFrmTools : public QWidget, public IPalette {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void FormResize();
 
-  bool enabled_[kToolCount] = {};
-  bool selected_[kToolCount] = {};
-  int currentTool_ = 0;
+  void ToolPressed(int t);
+  void CharCellPressed(int cell);
+  void CellColoursOf(int ch, QColor& background, QColor& letter) const;
+  bool HandleKey(QKeyEvent* e);  // true when the key was taken
+
+  TToolStates tools_;
   int selectedEntry_ = -1;
 
   TToolGrid* btnGrid_ = nullptr;
