@@ -56,18 +56,40 @@ class TMainForm : public QMainWindow {
   // The menu item of a tag's caption, for tests and the other windows.
   QAction* Action(const char* name) const;
   bool ActivationDone() const { return activated_; }
+  // True when the user gave up at the insert-CD prompt during creation: the
+  // window is unusable and the program ends.
+  bool StartCancelled() const { return startCancelled_; }
+
+  // The file dialogs, run by the commands; empty when cancelled.
+  QString RunOpenDialog(const QString& directory);
+  QString RunSaveDialog(const QString& preset);
+  // The open dialog's filters: the formats that open here.
+  static QStringList OpenFilters();
+  QPrinter* Printer() const { return printer_; }
+  // Prints a child window as the commands do after the print dialog.
+  void PrintChild(QWidget* child, QPrinter& printer);
+
+ signals:
+  // The frame was closed: the program ends.
+  void Closed();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateMenus();
   void Activate();
   QWidget* ActiveChild() const;
   void PrintWidget(QWidget* w, QPrinter& printer);
+  void CloseAllChildren();
+  void NewScanWindow(const QString& name);
+  void UpdateFileMenu();
+  void UpdateEditMenu();
+  void UpdateWindowList();
 
   QMdiArea* mdi_ = nullptr;
   QMenu* fileMenu_ = nullptr;
@@ -75,6 +97,8 @@ class TMainForm : public QMainWindow {
   QMenu* windowMenu_ = nullptr;
   QPrinter* printer_ = nullptr;
   bool activated_ = false;
+  bool startCancelled_ = false;
+  bool resultEnabled_ = false;
 };
 
 }  // namespace zor

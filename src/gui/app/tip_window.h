@@ -7,7 +7,7 @@
 #include "engine/recognition/ui_hooks.h"
 
 class QCheckBox;
-class QLabel;
+class QPlainTextEdit;
 
 namespace zor {
 
@@ -25,12 +25,15 @@ class THinweisForm : public QDialog, public ITips {
   // Shows tip `tip` modally unless the user suppressed it.
   void ShowTip(int tip) override;
 
-  // The tip texts: from the first text up to "#", empty texts skipped.
+  // Each tip's text: from its first text up to "#", empty texts skipped,
+  // one line each.
   const std::vector<std::string>& Tips() const { return tips_; }
   bool Suppressed(int tip) const;
   // The last tip shown (or recorded when dialogs do not block); -1 none.
   int LastShownTip() const { return lastTip_; }
   QString LastShownText() const { return lastText_; }
+  // How often a tip was shown (suppressed ones not counted).
+  int ShownCount() const { return shownCount_; }
   QCheckBox* SuppressBox() const { return suppress_; }
 
   // The `tip` setting for suppress flags: "0000000" with "1" at i + 1.
@@ -40,11 +43,12 @@ class THinweisForm : public QDialog, public ITips {
   void ReadFlags();
   void WriteFlags();
 
-  QLabel* text_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
   QCheckBox* suppress_ = nullptr;
   std::vector<std::string> tips_;
   std::vector<bool> suppressed_;
   int lastTip_ = -1;
+  int shownCount_ = 0;
   QString lastText_;
 };
 

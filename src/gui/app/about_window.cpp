@@ -1,0 +1,71 @@
+#include "gui/app/about_window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include "engine/app/text_table.h"
+
+namespace zor {
+
+namespace {
+QLabel* SmallWhiteLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont f = label->font();
+  f.setPixelSize(9);
+  label->setFont(f);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(pal);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  return label;
+}
+}  // namespace
+
+TFLogo::TFLogo(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral("Info"));
+  setFixedSize(343, 446);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::red);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  image_ = new QLabel(this);
+  image_->setGeometry(0, 0, 343, 397);
+  image_->setPixmap(QPixmap(QStringLiteral(":/about/about.png")));
+
+  label1_ = SmallWhiteLabel(
+      QString::fromStdString(LoadText(1010) + " " + LoadText(91) + LoadText(1000)), this);
+  label1_->setGeometry(8, 336, 329, 11);
+  label2_ = SmallWhiteLabel(QString::fromStdString(LoadText(1011)), this);
+  label2_->setGeometry(8, 352, 329, 33);
+  label2_->setWordWrap(true);
+  label3_ = SmallWhiteLabel(QString::fromStdString(LoadText(1012)), this);
+  label3_->setGeometry(8, 384, 335, 13);
+
+  auto* ok = new QPushButton(QString::fromStdString(LoadText(1200)), this);
+  ok->setGeometry(120, 408, 89, 25);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+}
+
+void TFLogo::keyPressEvent(QKeyEvent* e) {
+  e->accept();
+  accept();
+}
+
+void TFLogo::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  accept();
+}
+
+}  // namespace zor

@@ -1,0 +1,62 @@
+#include "gui/app/option_dialog.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "engine/app/text_table.h"
+#include "gui/app/zor_app.h"
+
+namespace zor {
+
+namespace {
+QComboBox* NumberList(QWidget* parent, int last) {
+  auto* box = new QComboBox(parent);
+  for (int i = 1; i <= last; ++i) box->addItem(QString::number(i));
+  return box;
+}
+}  // namespace
+
+TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromStdString(LoadText(1250)));
+  setFixedSize(409, 116);
+  QFont f = font();
+  f.setBold(true);
+  setFont(f);
+
+  auto* label1 = new QLabel(QString::fromStdString(LoadText(1260)), this);
+  label1->move(16, 16);
+  combo1_ = NumberList(this, 40);
+  combo1_->setGeometry(320, 8, 69, 21);
+  auto* label2 = new QLabel(QString::fromStdString(LoadText(1261)), this);
+  label2->move(16, 40);
+  combo2_ = NumberList(this, 61);
+  combo2_->setGeometry(320, 40, 69, 21);
+
+  auto* bottom = new QFrame(this);
+  bottom->setGeometry(0, 116 - 41, 409, 41);
+  ok_ = new QPushButton(QString::fromStdString(LoadText(1200)), bottom);
+  ok_->setGeometry(104, 7, 93, 27);
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QString::fromStdString(LoadText(1201)), bottom);
+  cancel_->setGeometry(212, 7, 93, 27);
+  connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  combo1_->setCurrentIndex(App().numHitsPerChar - 1);
+  combo2_->setCurrentIndex(App().numConclusion - 1);
+
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+}
+
+void TOptionDlg::OKBtnClick() {
+  App().numHitsPerChar = combo1_->currentIndex() + 1;
+  App().numConclusion = combo2_->currentIndex() + 1;
+  accept();
+}
+
+}  // namespace zor

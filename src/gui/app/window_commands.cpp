@@ -1,0 +1,91 @@
+// The Edit and Window menus' commands.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+#include "engine/core/picture.h"
+#include "gui/app/error_box.h"
+#include "gui/app/main_form.h"
+#include "gui/app/peer_windows.h"
+#include "gui/app/zor_app.h"
+#include "platform/qt/image_io.h"
+
+namespace zor {
+
+namespace {
+// The scan window's undo, once it has one.
+template <class S>
+void RunUndo(S* scan) {
+  if constexpr (requires { scan->UndoRedo(); }) scan->UndoRedo();
+}
+
+void Free(QWidget* w) {
+  if (!w) return;
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  delete (sub ? static_cast<QWidget*>(sub) : w);
+}
+}  // namespace
+
+void TMainForm::EditUndoItemClick() {
+#ifdef ZOR_HAVE_SCAN_FORM
+  if (auto* scan = qobject_cast<TScanForm*>(ActiveChild())) Guarded(this, [&] { RunUndo(scan); });
+#endif
+}
+
+void TMainForm::EditCopyItemClick() {
+  if (!App().marked.HasMarkedCharacter()) return;
+  QGuiApplication::clipboard()->setImage(PictureToQImage(Picture(App().marked.MarkedCharacter)));
+}
+
+void TMainForm::EditPasteItemClick() {
+#ifdef ZOR_HAVE_SCAN_FORM
+  if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->PasteFromClipboard(); });
+#endif
+}
+
+void TMainForm::WindowResultItemClick() {
+#ifdef ZOR_HAVE_PALETTE
+  if (TFrmTools* palette = App().palette) Guarded(this, [&] { palette->ResultButtonClick(); });
+#endif
+}
+
+// The database window comes with the database browser; until then the
+// command only frees one that exists.
+void TMainForm::WindowDatabaseItemClick() { Free(App().databaseWindow); }
+
+// The report window comes with the report; until then the command only frees
+// one that exists.
+void TMainForm::WindowReportItemClick() { Free(App().reportWindow); }
+
+// The type foundry dialog comes with the foundry browser.
+void TMainForm::WindowFoundriesItemClick() {}
+
+void TMainForm::WindowCharacterItemClick() {
+#ifdef ZOR_HAVE_CHAR_FORM
+  Free(App().charWindow);
+  Guarded(this, [&] { AddChild(new TCharFrm()); });
+#endif
+}
+
+void TMainForm::WindowCascadeItemClick() { mdi_->cascadeSubWindows(); }
+void TMainForm::WindowTileItemClick() { mdi_->tileSubWindows(); }
+
+// Minimised children in a row along the bottom of the workspace.
+void TMainForm::WindowArrangeItemClick() {
+  int x = 0;
+  const int bottom = mdi_->viewport()->height();
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    if (!sub->isMinimized()) continue;
+    const QSize s = sub->size();
+    if (x > 0 && x + s.width() > mdi_->viewport()->width()) x = 0;
+    sub->move(x, std::max(0, bottom - s.height()));
+    x += s.width();
+  }
+}
+
+void TMainForm::WindowCloseAllItemClick() { CloseAllChildren(); }
+
+}  // namespace zor

@@ -1,0 +1,29 @@
+// zorbalin: the program's windows.
+#include <QApplication>
+#include <QImageReader>
+
+#include "gui/app/main_form.h"
+#include "gui/app/start_up.h"
+#include "gui/app/zor_app.h"
+
+int main(int argc, char** argv) {
+  // Fractional desktop scales are passed through unrounded; the scan window
+  // paints its picture in device pixels, so the 1:1 view stays sharp.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QApplication app(argc, argv);
+  // Qt refuses images above 256 MB by default; a 1-bit A4 page at 600 dpi
+  // (4960 x 7016) decoded to 32 bits needs about 140 MB, larger scans more.
+  // The picture reader checks the sizes it accepts from the file header
+  // first, so absurd sizes are still refused with a clear message.
+  QImageReader::setAllocationLimit(8192);
+  app.setQuitOnLastWindowClosed(false);
+
+  if (!zor::CreatePermanentWindows()) return 0;  // the user gave up at the CD prompt
+  zor::TMainForm* main = zor::App().mainForm;
+  QObject::connect(main, &zor::TMainForm::Closed, &app, &QCoreApplication::quit);
+  main->show();
+  const int rc = app.exec();
+  zor::DestroyPermanentWindows();
+  return rc;
+}
