@@ -123,6 +123,9 @@ const TRegion* TPelPic::SelectionRegion() const {
 }
 
 void TPelPic::ToggleBand(const Band& band) {
+  // A shape without pixels changes nothing on screen, drawn once or twice.
+  if (band.a == band.b || (band.rect && (band.a.x() == band.b.x() || band.a.y() == band.b.y())))
+    return;
   auto it = std::find(bands_.begin(), bands_.end(), band);
   if (it != bands_.end())
     bands_.erase(it);
