@@ -47,6 +47,13 @@ QStringList TMainForm::OpenFilters() {
   return filters;
 }
 
+QString TMainForm::SaveAsPreset(const QString& name) {
+  qsizetype i = 0;
+  for (int n = 0; i < name.size() && n < kMaxPresetLength; ++n)
+    i += (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
+  return name.left(i);
+}
+
 QString TMainForm::RunOpenDialog(const QString& directory) {
   QFileDialog dialog(this, QString::fromStdString(LoadText(2003)).remove(QLatin1Char('&')),
                      directory);
@@ -106,7 +113,11 @@ void TMainForm::FileSaveItemClick() {
   if (!scan) return;
   const QString name = scan->ScanFileName();
   const QFileInfo info(name);
-  if (name.isEmpty() || (info.exists() && !info.isWritable())) {
+  // Read-only: the file's owner may not write it (also for a superuser,
+  // whom the permission bits do not stop).
+  const bool readOnly =
+      info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+  if (name.isEmpty() || readOnly) {
     FileSaveAsItemClick();
     return;
   }
@@ -118,7 +129,7 @@ void TMainForm::FileSaveAsItemClick() {
 #ifdef ZOR_HAVE_SCAN_FORM
   TScanForm* scan = App().currentScan;
   if (!scan) return;
-  const QString name = RunSaveDialog(scan->ScanFileName().left(kMaxPresetLength));
+  const QString name = RunSaveDialog(SaveAsPreset(scan->ScanFileName()));
   if (name.isEmpty() || App().currentScan != scan) return;
   Guarded(this, [&] {
     scan->SavePicture(name);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -65,6 +66,9 @@ class TMainForm : public QMainWindow {
   QString RunSaveDialog(const QString& preset);
   // The open dialog's filters: the formats that open here.
   static QStringList OpenFilters();
+  // The Save As dialog's preset: the name cut to 79 characters (a character
+  // outside the basic plane counts once and is never split).
+  static QString SaveAsPreset(const QString& name);
   QPrinter* Printer() const { return printer_; }
   // Prints a child window as the commands do after the print dialog.
   void PrintChild(QWidget* child, QPrinter& printer);
@@ -96,6 +100,7 @@ class TMainForm : public QMainWindow {
   QMenu* editMenu_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   QPrinter* printer_ = nullptr;
+  QHash<QString, QAction*> actions_;  // the menu items by name
   bool activated_ = false;
   bool startCancelled_ = false;
   bool resultEnabled_ = false;

@@ -98,6 +98,11 @@ void TMainForm::CreateMenus() {
   Item(windowMenu_, "WindowMinimizeItem", 2209, this, &TMainForm::WindowCloseAllItemClick, this);
 
   LoadCaptions(bar->actions());
+  for (QMenu* m : {fileMenu_, editMenu_, windowMenu_}) {
+    actions_.insert(m->objectName(), m->menuAction());
+    for (QAction* a : m->actions())
+      if (!a->objectName().isEmpty()) actions_.insert(a->objectName(), a);
+  }
 
   Action("Widerrufen1")->setEnabled(false);
   Action("Ergebnis1")->setEnabled(resultEnabled_);
@@ -108,10 +113,7 @@ void TMainForm::CreateMenus() {
 }
 
 QAction* TMainForm::Action(const char* name) const {
-  const QString n = QString::fromLatin1(name);
-  for (QAction* a : findChildren<QAction*>())
-    if (a->objectName() == n) return a;
-  return nullptr;
+  return actions_.value(QString::fromLatin1(name), nullptr);
 }
 
 // Runs whenever the active window changes.
