@@ -2,6 +2,7 @@
 // rectangle and polygon selections with their modifiers, automatic
 // scrolling, rubber bands, the outline's animation rule, open/save/revert,
 // paste and the window's size.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/app/profile.h"
+#include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/recognition/features.h"
 #include "engine/scan/cut_marked_character.h"
@@ -626,6 +628,58 @@ TEST_F(ScanWindowTest, FileNamesAreCutTo79Characters) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->ScanFileName(), QString::fromStdString(cut));
   EXPECT_EQ(again->picture(), Picture(page_));
+}
+
+// --- undo -----------------------------------------------------------------------------
+
+TEST_F(ScanWindowTest, UndoExchangesThePicturesAndOpenOrPasteDropsTheStep) {
+  TScanForm* scan = OpenPage();
+  QAction* item = App().mainForm->Action("Widerrufen1");
+  ASSERT_NE(item, nullptr);
+  scan->UndoRedo();  // no step: nothing
+  EXPECT_EQ(scan->picture(), Picture(page_));
+
+  // What a pixel-changing tool does: begin the step, then change the
+  // picture (here to another size, as a turn would).
+  scan->BeginUndoable(ukTurn);
+  EXPECT_TRUE(item->isEnabled());
+  const MonoBitmap turned(page_.height(), page_.width());
+  scan->image()->EditBitmap() = Picture(turned);
+  scan->image()->BitmapReplaced();
+  palette()->SelectTool(kWand);
+  Click(QPoint(2, 2), {});  // a selection does not touch the step
+  const QString undo = QString::fromStdString(LoadText(1100) + " " + LoadText(1104));
+  const QString redo = QString::fromStdString(LoadText(1101) + " " + LoadText(1104));
+  EXPECT_EQ(item->text(), undo);
+
+  palette()->SelectTool(kRectangle);
+  QTest::mousePress(pic(), Qt::LeftButton, {}, QPoint(1, 1));
+  QTest::mouseRelease(pic(), Qt::LeftButton, {}, QPoint(50, 50));
+  ASSERT_NE(selection(), nullptr);
+  scan->UndoRedo();
+  EXPECT_EQ(scan->picture(), Picture(page_));
+  EXPECT_EQ(pic()->size(), QSize(page_.width(), page_.height()));
+  EXPECT_EQ(scan->size(), QSize(page_.width(), page_.height()));
+  EXPECT_EQ(selection(), nullptr);  // emptied first
+  EXPECT_EQ(item->text(), redo);
+  scan->UndoRedo();
+  EXPECT_EQ(scan->picture(), Picture(turned));
+  EXPECT_EQ(pic()->size(), QSize(turned.width(), turned.height()));
+  EXPECT_EQ(item->text(), undo);
+
+  // Pasting drops the step...
+  QImage colour(30, 20, QImage::Format_RGB32);
+  colour.fill(qRgb(1, 2, 3));
+  QGuiApplication::clipboard()->setImage(colour);
+  scan->PasteFromClipboard();
+  EXPECT_EQ(scan->UndoHandler(), nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  // ...and so does opening a file, even one that fails to load.
+  scan->BeginUndoable(ukErasure);
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_THROW(scan->OpenPicture(QString::fromStdString((box_ / "missing.bmp").string())), ZorError);
+  EXPECT_EQ(scan->UndoHandler(), nullptr);
+  EXPECT_FALSE(item->isEnabled());
 }
 
 // --- paste and the tools of a colour picture ------------------------------------------

@@ -68,6 +68,12 @@ void TPelPic::BitmapChanged() {
   update();
 }
 
+void TPelPic::BitmapReplaced() {
+  ScrollTo(0, 0);
+  FitToBitmap();
+  BitmapChanged();
+}
+
 void TPelPic::FitToBitmap() {
   resize(bitmap_.width(), bitmap_.height());
   // Shown in a scroll area, the size hint is what it lays out.

@@ -38,6 +38,9 @@ class TPelPic : public QWidget {
   const Picture& Bitmap() const { return bitmap_; }
   Picture& EditBitmap() { return bitmap_; }
   void BitmapChanged();
+  // The same after the picture was replaced whole (maybe in another size):
+  // also scrolls to (0, 0) and takes the new size.
+  void BitmapReplaced();
 
   QString FileName() const { return fileName_; }
   // Loads the named file (any format LoadPicture reads) with the hourglass

@@ -133,6 +133,7 @@ TScanForm::TScanForm(QWidget* parent) : QWidget(parent) {
 TScanForm::~TScanForm() {
   delete task_;  // its destruction clears task_ and enables the palette
   task_ = nullptr;
+  undoHandler_.reset();
   if (App().currentScan == this) App().currentScan = nullptr;
 }
 
@@ -158,7 +159,9 @@ const Picture& TScanForm::picture() const { return image_->Bitmap(); }
 QString TScanForm::ScanFileName() const { return image_->FileName(); }
 
 void TScanForm::OpenPicture(const QString& name) {
-  image_->SetFileName(CutFileName(name));
+  const QString cut = CutFileName(name);
+  undoHandler_.reset();
+  image_->SetFileName(cut);
   RefreshView();
   modified_ = false;
 }
@@ -175,6 +178,7 @@ void TScanForm::PasteFromClipboard() {
   const QImage image = clipboard->image();
   if (image.isNull()) return;
   TBusyCursor hourglass;
+  undoHandler_.reset();
   ClearSelection();
   ScopeExit refresh([this] { RefreshView(); });
   image_->SetBitmap(QImageToPicture(image));
@@ -186,6 +190,21 @@ void TScanForm::ShowCharacterBitmap(const MonoBitmap& b) {
   image_->SetBitmap(Picture(b));
   RefreshView();
   modified_ = true;
+}
+
+void TScanForm::BeginUndoable(std::uint8_t kind) {
+  zor::BeginUndoable(undoHandler_, kind, picture(), &undoMenu_);
+}
+
+void TScanForm::UndoRedo() {
+  if (!undoHandler_) return;
+  ClearSelection();
+  // The view follows also when the exchange fails half-way.
+  ScopeExit refresh([this] {
+    image_->BitmapReplaced();
+    RefreshView();
+  });
+  undoHandler_->Exchange(image_->EditBitmap());
 }
 
 void TScanForm::UpdateCursor() {

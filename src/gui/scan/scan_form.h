@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -8,6 +10,8 @@
 #include "engine/core/picture.h"
 #include "engine/scan/region.h"
 #include "engine/scan/selection.h"
+#include "engine/scan/undo.h"
+#include "gui/scan/undo_menu.h"
 
 class QScrollArea;
 
@@ -58,6 +62,14 @@ class TScanForm : public QWidget {
   // colour picture is first made monochrome, keyed on the clicked colour.
   std::optional<TRegion> WandRegion(int x, int y);
 
+  // The one undo step of the pixel-changing tools: BeginUndoable(kind)
+  // replaces it by a copy of the picture (kind 0: none); UndoRedo empties
+  // the selection and exchanges the pictures. Opening, pasting and the
+  // window's end drop it.
+  void BeginUndoable(std::uint8_t kind);
+  void UndoRedo();
+  const TUndoHandler* UndoHandler() const { return undoHandler_.get(); }
+
   const Picture& picture() const;
   TPelPic* image() const { return image_; }
   QScrollArea* ScrollBox() const { return scrollBox_; }
@@ -87,6 +99,8 @@ class TScanForm : public QWidget {
   QScrollArea* scrollBox_ = nullptr;
   TPelPic* image_ = nullptr;
   TMouseTask* task_ = nullptr;  // owned
+  TUndoMenuItem undoMenu_;       // declared before the step, which tells it at its end
+  std::unique_ptr<TUndoHandler> undoHandler_;
   bool modified_ = false;
   bool placed_ = false;
   bool fitWanted_ = false;
