@@ -86,9 +86,10 @@ void FitToPicture(TPictureForm* window) {
   QWidget* frame = sub ? static_cast<QWidget*>(sub) : window;
   if (frame->isMinimized() || frame->isMaximized()) return;
   const QSize picture = window->Image().size();
-  // Twice: the first change can add or remove scroll bars.
+  // Measured without scroll bars: once the client fits the picture they go.
+  // Twice, as the first change can add or remove them before the layout settles.
   for (int pass = 0; pass < 2; ++pass) {
-    const QSize client = window->viewport()->size();
+    const QSize client = window->maximumViewportSize();
     frame->resize(frame->size() + (picture - client));
   }
   if (!sub || !App().mainForm) return;

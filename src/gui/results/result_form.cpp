@@ -259,7 +259,7 @@ bool TResultFrm::eventFilter(QObject* watched, QEvent* e) {
     Image1DblClick();
     return true;
   }
-  if (watched == memo1_->viewport() && e->type() == QEvent::MouseButtonRelease &&
+  if (memo1_ && watched == memo1_->viewport() && e->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     SwitchButtonClick();
     return true;
