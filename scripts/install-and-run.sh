@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, builds Zorbalin, builds the
-# default font database ZORDATA beside the program and identifies the sample
-# page that ships with the project.
+# default font database ZORDATA beside the program, and starts the program on
+# it (without a display: identifies the sample page that ships with the
+# project).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -20,5 +21,9 @@ dpkg -L $FONT_PACKAGES | grep -E '\.(ttf|otf|t1|pfb|ttc)$' | sort -u > "$fontlis
 build/zorbalin-cli build-database build/ZORDATA --files-from "$fontlist"
 build/zorbalin-cli catalogue --data build/ZORDATA | wc -l | xargs echo "Fonts in the default database:"
 
-# The main job: identify the sample page.
+# The main job: the program on the default database when there is a display
+# to show it on; otherwise the command-line identification of the sample page.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/zorbalin
+fi
 build/zorbalin-cli identify resources/sample/sample-page.png --text "$(cat resources/sample/sample-page.txt)"
