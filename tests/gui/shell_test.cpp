@@ -559,7 +559,8 @@ TEST_F(ShellTest, CommandsWithoutTheirTargetDoNothing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(anyDialog.answered(), 0);
   EXPECT_EQ(childCount(), 0);
-  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  EXPECT_TRUE(clip == nullptr || !clip->hasImage());
   EXPECT_TRUE(LastErrorMessage().isEmpty());
 }
 
@@ -906,6 +907,43 @@ TEST(Screenshots, RoadOfOneIdentification) {
   std::printf("best font: %s (%s)\n", best.Name.c_str(),
               FormatSimilarity(App().finder->Entry(0).Distance).c_str());
   ASSERT_TRUE(ScreenPicture().save(out + "/3-result-window.png"));
+
+  // The small windows side by side.
+  TFLogo logo;
+  TInsertCDDialog prompt;
+  TGauge& gauge = *App().progress;
+  gauge.Reset();
+  gauge.SetMessage(LoadText(1500));
+  gauge.SetMaximum(100);
+  THinweisForm& tips = *App().tips;
+  WriteSetting("tip", "0000000");
+  THinweisForm freshTips;
+  freshTips.ShowTip(0);
+  TZorDataDlg& dataDlg = *App().zorDataDlg;
+  dataDlg.SetPrompt(QString::fromStdString(LoadText(1505)));
+  dataDlg.SetAllowNew(true);
+  dataDlg.SetDirectory(QString::fromStdString(data));
+  (void)tips;
+  QList<QWidget*> small = {&logo, &freshTips, App().options, &gauge, &prompt, &dataDlg};
+  for (QWidget* w : small) w->show();
+  gauge.SetPosition(60);
+  Settle();
+  int width = 10, height = 0;
+  for (QWidget* w : small) {
+    width += w->width() + 10;
+    height = std::max(height, w->height());
+  }
+  QImage sheet(width, height + 20, QImage::Format_RGB32);
+  sheet.fill(QColor(0, 90, 110));
+  QPainter painter(&sheet);
+  int x = 10;
+  for (QWidget* w : small) {
+    painter.drawPixmap(x, 10, w->grab());
+    x += w->width() + 10;
+  }
+  painter.end();
+  for (QWidget* w : small) w->hide();
+  ASSERT_TRUE(sheet.save(out + "/4-small-windows.png"));
 
   DestroyPermanentWindows();
   qputenv("ZORBALIN_CONFIG_DIR", oldConfig);

@@ -9,6 +9,10 @@
 
 #include "engine/app/text_table.h"
 
+// The resources are linked from a static library: register them before use,
+// since nothing references them otherwise.
+static void InitAppResources() { Q_INIT_RESOURCE(app); }
+
 namespace zor {
 
 namespace {
@@ -36,6 +40,7 @@ TFLogo::TFLogo(QWidget* parent)
   setPalette(pal);
   setAutoFillBackground(true);
 
+  InitAppResources();
   image_ = new QLabel(this);
   image_->setGeometry(0, 0, 343, 397);
   image_->setPixmap(QPixmap(QStringLiteral(":/about/about.png")));
@@ -43,9 +48,15 @@ TFLogo::TFLogo(QWidget* parent)
   label1_ = SmallWhiteLabel(
       QString::fromStdString(LoadText(1010) + " " + LoadText(91) + LoadText(1000)), this);
   label1_->setGeometry(8, 336, 329, 11);
+  // The licence text needs four lines: a pixel smaller than the others and
+  // a few pixels taller than its place, so that none is cut off.
   label2_ = SmallWhiteLabel(QString::fromStdString(LoadText(1011)), this);
-  label2_->setGeometry(8, 352, 329, 33);
+  QFont licence = label2_->font();
+  licence.setPixelSize(8);
+  label2_->setFont(licence);
+  label2_->setGeometry(8, 348, 329, 36);
   label2_->setWordWrap(true);
+  label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label3_ = SmallWhiteLabel(QString::fromStdString(LoadText(1012)), this);
   label3_->setGeometry(8, 384, 335, 13);
 

@@ -28,32 +28,20 @@ void TProgressBridge::Hide() { if (auto* g = App().progress) g->Hide(); }
 bool TProgressBridge::Aborted() const { return App().progress && App().progress->Aborted(); }
 
 void TPaletteBridge::SetResultEnabled(bool enabled) {
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) {
     App().palette->SetResultEnabled(enabled);
     return;
   }
-#endif
   if (App().mainForm) App().mainForm->SetResultItemEnabled(enabled);
 }
 void TPaletteBridge::RepaintCharCells() {
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) App().palette->RepaintCharCells();
-#endif
 }
 void TPaletteBridge::SelectConclusionEntry(int index) {
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) App().palette->SelectConclusionEntry(index);
-#else
-  (void)index;
-#endif
 }
 void TPaletteBridge::SetEnabled(bool enabled) {
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) App().palette->SetEnabled(enabled);
-#else
-  (void)enabled;
-#endif
 }
 
 void TMainWindowBridge::SetEnabled(bool enabled) {
@@ -66,16 +54,10 @@ void TTipsBridge::ShowTip(int tip) {
 
 bool TScanWindowsBridge::HasScanWindow() const { return App().currentScan != nullptr; }
 void TScanWindowsBridge::ClearSelection() {
-#ifdef ZOR_HAVE_SCAN_FORM
   if (App().currentScan) App().currentScan->ClearSelection();
-#endif
 }
 void TScanWindowsBridge::ShowCharacterBitmap(const MonoBitmap& bitmap) {
-#ifdef ZOR_HAVE_SCAN_FORM
   if (App().currentScan) App().currentScan->ShowCharacterBitmap(bitmap);
-#else
-  (void)bitmap;
-#endif
 }
 void TScanWindowsBridge::NewScanWindow() {
   if (App().mainForm) App().mainForm->FileNewItemClick();

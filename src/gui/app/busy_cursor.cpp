@@ -16,17 +16,13 @@ void TBusyIndicator::Begin() { QApplication::setOverrideCursor(QCursor(Qt::WaitC
 void TBusyIndicator::End() { QApplication::restoreOverrideCursor(); }
 
 TWindowsDisabled::TWindowsDisabled() {
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) App().palette->SetEnabled(false);
-#endif
   if (App().mainForm) App().mainForm->setEnabled(false);
 }
 
 TWindowsDisabled::~TWindowsDisabled() {
   if (App().mainForm) App().mainForm->setEnabled(true);
-#ifdef ZOR_HAVE_PALETTE
   if (App().palette) App().palette->SetEnabled(true);
-#endif
 }
 
 }  // namespace zor

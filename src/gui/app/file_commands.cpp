@@ -76,16 +76,12 @@ QString TMainForm::RunSaveDialog(const QString& preset) {
 
 // The scan window is replaced, never duplicated: the old one goes first.
 void TMainForm::NewScanWindow(const QString& name) {
-#ifdef ZOR_HAVE_SCAN_FORM
   if (TScanForm* old = App().currentScan) delete Holder(old);
   auto* scan = new TScanForm();
   scan->setWindowTitle(name.isEmpty() ? QString::fromStdString(LoadText(1020)) : name);
   AddChild(scan);
   if (!name.isEmpty()) Guarded(this, [&] { scan->OpenPicture(name); });
   UpdateMenus();
-#else
-  (void)name;
-#endif
 }
 
 void TMainForm::FileNewItemClick() { NewScanWindow(QString()); }
@@ -108,7 +104,6 @@ void TMainForm::FileCloseItemClick() {
 }
 
 void TMainForm::FileSaveItemClick() {
-#ifdef ZOR_HAVE_SCAN_FORM
   TScanForm* scan = App().currentScan;
   if (!scan) return;
   const QString name = scan->ScanFileName();
@@ -122,11 +117,9 @@ void TMainForm::FileSaveItemClick() {
     return;
   }
   Guarded(this, [&] { scan->SavePicture(name); });
-#endif
 }
 
 void TMainForm::FileSaveAsItemClick() {
-#ifdef ZOR_HAVE_SCAN_FORM
   TScanForm* scan = App().currentScan;
   if (!scan) return;
   const QString name = RunSaveDialog(SaveAsPreset(scan->ScanFileName()));
@@ -135,14 +128,11 @@ void TMainForm::FileSaveAsItemClick() {
     scan->SavePicture(name);
     scan->setWindowTitle(scan->ScanFileName());
   });
-#endif
 }
 
 void TMainForm::FileRevertItemClick() {
-#ifdef ZOR_HAVE_SCAN_FORM
   if (!App().currentScan) return;
   NewScanWindow(App().currentScan->ScanFileName());
-#endif
 }
 
 void TMainForm::FilePrintItemClick() {
@@ -156,12 +146,10 @@ void TMainForm::FilePrintItemClick() {
 }
 
 void TMainForm::PrintChild(QWidget* child, QPrinter& printer) {
-#ifdef ZOR_HAVE_PICTURE_WINDOWS
   if (auto* picture = qobject_cast<TPictureForm*>(child)) {
     PrintPicture(picture, printer);
     return;
   }
-#endif
   PrintWidget(child, printer);
 }
 

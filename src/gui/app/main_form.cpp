@@ -52,9 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   const TThresholds thresholds = LoadThresholds(TextTable::Builtin());
 
-#ifdef ZOR_HAVE_TOOL_CURSORS
   RegisterToolCursors();
-#endif
   // The current-character buffer starts empty, the search numbers at their
   // built-in values until the settings are read below.
   app.marked.MarkedCharacter = MonoBitmap();
@@ -150,12 +148,10 @@ void TMainForm::Activate() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   int paletteWidth = 0;
-#ifdef ZOR_HAVE_PALETTE
   if (TFrmTools* palette = App().palette) {
     palette->move(avail.left() + 5, avail.top() + 5);
     paletteWidth = palette->frameGeometry().width();
   }
-#endif
   const int left = avail.left() + 5 + paletteWidth + 5;
   const int top = avail.top() + 5;
   const int width = std::max(200, avail.width() - paletteWidth - 15);

@@ -138,9 +138,7 @@ void TMainForm::UpdateFileMenu() {
   Action("FileCloseItem")->setEnabled(active);
   Action("Drucken2")->setEnabled(active);
   bool modified = false;
-#ifdef ZOR_HAVE_SCAN_FORM
   modified = App().currentScan && App().currentScan->Modified();
-#endif
   for (const char* n : {"FileSaveItem", "FileSaveAsItem", "FileRevertItem"})
     Action(n)->setEnabled(modified);
 }

@@ -24,21 +24,13 @@ bool CreatePermanentWindows() {
     return false;
   }
   app.zorDataDlg = new TZorDataDlg(main);
-#ifdef ZOR_HAVE_PALETTE
   app.palette = new TFrmTools(main);
-#endif
   app.progress = new TGauge(main);
   app.tips = new THinweisForm(main);
-#ifdef ZOR_HAVE_ONE_CHAR
   app.oneChar = new TOneCharForm(main);
-#endif
   app.options = new TOptionDlg(main);
-#ifdef ZOR_HAVE_FONT_PICTURE
   app.fontPicture = new TFontPictureForm(main);
-#endif
-#ifdef ZOR_HAVE_PALETTE
   app.palette->show();
-#endif
   return true;
 }
 

@@ -16,12 +16,6 @@
 namespace zor {
 
 namespace {
-// The scan window's undo, once it has one.
-template <class S>
-void RunUndo(S* scan) {
-  if constexpr (requires { scan->UndoRedo(); }) scan->UndoRedo();
-}
-
 void Free(QWidget* w) {
   if (!w) return;
   auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
@@ -30,9 +24,7 @@ void Free(QWidget* w) {
 }  // namespace
 
 void TMainForm::EditUndoItemClick() {
-#ifdef ZOR_HAVE_SCAN_FORM
-  if (auto* scan = qobject_cast<TScanForm*>(ActiveChild())) Guarded(this, [&] { RunUndo(scan); });
-#endif
+  if (auto* scan = qobject_cast<TScanForm*>(ActiveChild())) Guarded(this, [&] { scan->UndoRedo(); });
 }
 
 void TMainForm::EditCopyItemClick() {
@@ -41,15 +33,11 @@ void TMainForm::EditCopyItemClick() {
 }
 
 void TMainForm::EditPasteItemClick() {
-#ifdef ZOR_HAVE_SCAN_FORM
   if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->PasteFromClipboard(); });
-#endif
 }
 
 void TMainForm::WindowResultItemClick() {
-#ifdef ZOR_HAVE_PALETTE
   if (TFrmTools* palette = App().palette) Guarded(this, [&] { palette->ResultButtonClick(); });
-#endif
 }
 
 // The database window comes with the database browser; until then the
@@ -64,10 +52,8 @@ void TMainForm::WindowReportItemClick() { Free(App().reportWindow); }
 void TMainForm::WindowFoundriesItemClick() {}
 
 void TMainForm::WindowCharacterItemClick() {
-#ifdef ZOR_HAVE_CHAR_FORM
   Free(App().charWindow);
   Guarded(this, [&] { AddChild(new TCharFrm()); });
-#endif
 }
 
 void TMainForm::WindowCascadeItemClick() { mdi_->cascadeSubWindows(); }
