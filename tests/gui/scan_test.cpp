@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/app/profile.h"
@@ -444,7 +445,11 @@ TEST_P(SelectionAnimation, OnePhasePerAnimSpeedPlusTwoNotifications) {
 }
 INSTANTIATE_TEST_SUITE_P(Speeds, SelectionAnimation,
                          ::testing::Values(AnimCase{200, 202}, AnimCase{0, 2}, AnimCase{-1, 1},
-                                           AnimCase{-300, 1}, AnimCase{7, 9}));
+                                           AnimCase{-300, 1}, AnimCase{7, 9}),
+                         [](const ::testing::TestParamInfo<AnimCase>& info) {
+                           const int v = info.param.speed;
+                           return (v < 0 ? "Minus" : "Speed") + std::to_string(v < 0 ? -v : v);
+                         });
 
 TEST(SelectionAnimationHook, ChainsToThePreviousHandlerAndModeChangesUnhook) {
   TApplicationIdle& idle = TApplicationIdle::Instance();
