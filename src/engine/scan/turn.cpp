@@ -19,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/app/text_table.h"
@@ -30,6 +31,10 @@ namespace {
 using Word = MonoBitmap::Word;
 
 constexpr int kTurnMessage = 1050;
+
+// Above this |sin|, y' changes every few pixels along a row and mapping runs
+// by their ends stops paying; pixels are mapped one by one there.
+constexpr double kRunsMaxSine = 0.2;
 
 // nearest() for the rotation's inner loop: adding 1.5 * 2^52 leaves a double
 // whose last unit is 1, so the addition itself rounds to an integer in the
@@ -81,6 +86,18 @@ class TurnWindowsGuard {
 };
 
 bool IsAborted(const IProgress* progress) { return progress && progress->Aborted(); }
+
+// Sets pixels x1 .. x2 (inclusive, both inside the row) black. Spans of one
+// or two words, the usual case, take no data-dependent branch.
+inline void OrSpan(Word* row, int x1, int x2) {
+  const int w1 = x1 >> 6, w2 = x2 >> 6;
+  const Word first = ~Word(0) << (x1 & 63);
+  const Word last = ~Word(0) >> (63 - (x2 & 63));
+  const bool one = w1 == w2;
+  row[w1] |= one ? (first & last) : first;
+  for (int i = w1 + 1; i < w2; ++i) row[i] = ~Word(0);
+  row[w2] |= one ? (first & last) : last;
+}
 
 }  // namespace
 
@@ -142,9 +159,24 @@ void RotateForward(const MonoBitmap& source, MonoBitmap& destination, double the
 
   const long long baseX = static_cast<long long>(offsetX) + hx;
   const long long baseY = static_cast<long long>(offsetY) + hy;
-  const unsigned long long dw = unsigned(destination.width());
-  const unsigned long long dh = unsigned(destination.height());
+  const long long dw = destination.width();
+  const long long dh = destination.height();
+  const std::size_t dstWords = std::size_t(destination.wordsPerRow());
+  Word* const dst = destination.empty() ? nullptr : destination.row(0);
   const int words = source.wordsPerRow();
+
+  // Along a source row both destination coordinates are monotone in x (each
+  // is nearest() of a constant plus a monotone column term). When x' also
+  // moves by less than one pixel per column, a run of black pixels whose
+  // ends land in the same destination row covers exactly the span between
+  // its ends' x' there, so runs can be mapped by their ends. Worth it only
+  // while y' changes seldom along a row (shallow turns, the usual deskew).
+  double maxStep = 0;
+  for (std::size_t x = 1; x < columns; ++x)
+    maxStep = std::max(maxStep, std::fabs(colC[x] - colC[x - 1]));
+  // Room for the rounding of colC[x] - ry*s (|value| <= w + h) and of maxStep.
+  const double slack = 8.0 * (double(w) + double(h) + 2.0) * DBL_EPSILON;
+  const bool byRuns = maxStep + slack < 1.0 && std::fabs(s) <= kRunsMaxSine;
 
   double ry = -hy;
   for (int y = 0; y < h; ++y, ry += 1.0) {
@@ -153,19 +185,80 @@ void RotateForward(const MonoBitmap& source, MonoBitmap& destination, double the
     const double rowS = ry * s;
     const double rowC = ry * c;
     const Word* src = source.row(y);
+    auto destX = [&](int x) { return baseX + Nearest32(colC[std::size_t(x)] - rowS); };
+    auto destY = [&](int x) { return baseY + Nearest32(rowC + colS[std::size_t(x)]); };
+
+    if (byRuns) {
+      bool blank = true;
+      for (int i = 0; i < words && blank; ++i) blank = src[i] == 0;
+      if (blank) continue;
+      // Pixels a .. b of the row, all black and landing in row dy.
+      auto emit = [&](int a, int b, long long dy) {
+        if (dy < 0 || dy >= dh) return;
+        long long x1 = destX(a), x2 = destX(b);
+        if (x1 > x2) std::swap(x1, x2);
+        x1 = std::max(x1, 0LL);
+        x2 = std::min(x2, dw - 1);
+        if (x1 > x2) return;
+        OrSpan(dst + std::size_t(dy) * dstWords, int(x1), int(x2));
+      };
+      int x = 0;
+      while (x < w) {
+        // The next run of black pixels from x: [a, b].
+        int wi = x >> 6;
+        Word bits = src[wi] & (~Word(0) << (x & 63));
+        while (!bits && ++wi < words) bits = src[wi];
+        if (!bits) break;
+        const int a = wi * MonoBitmap::kWordBits + std::countr_zero(bits);
+        int wj = a >> 6;
+        Word gaps = ~src[wj] & (~Word(0) << (a & 63));
+        while (!gaps && ++wj < words) gaps = ~src[wj];
+        const int end = gaps ? std::min(wj * MonoBitmap::kWordBits + std::countr_zero(gaps), w) : w;
+        const int b = end - 1;
+        x = end;
+        // Split where y' changes; y' is monotone, so a bisection finds
+        // the last pixel of each destination row.
+        int from = a;
+        long long ya = destY(a);
+        const long long yb = destY(b);
+        while (ya != yb) {
+          int lo = from, hi = b;  // destY(lo) == ya, destY(hi) != ya
+          while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            if (destY(mid) == ya) lo = mid;
+            else hi = mid;
+          }
+          emit(from, lo, ya);
+          from = hi;
+          ya = destY(hi);
+        }
+        emit(from, b, ya);
+      }
+      continue;
+    }
+
+    // Pixel by pixel. Neighbouring source pixels often land in the same
+    // destination word; collecting them in a register saves a memory round
+    // trip per pixel.
+    std::size_t current = 0;
+    Word pending = 0;
     for (int wi = 0; wi < words; ++wi) {
       Word bits = src[wi];
       while (bits) {
         const int x = wi * MonoBitmap::kWordBits + std::countr_zero(bits);
         bits &= bits - 1;
-        const unsigned long long dx =
-            static_cast<unsigned long long>(baseX + Nearest32(colC[std::size_t(x)] - rowS));
-        const unsigned long long dy =
-            static_cast<unsigned long long>(baseY + Nearest32(rowC + colS[std::size_t(x)]));
-        if (dx >= dw || dy >= dh) continue;
-        destination.row(int(dy))[dx >> 6] |= Word(1) << (dx & 63);
+        const long long dx = destX(x), dy = destY(x);
+        if (dx < 0 || dx >= dw || dy < 0 || dy >= dh) continue;
+        const std::size_t index = std::size_t(dy) * dstWords + std::size_t(dx >> 6);
+        if (index != current) {
+          dst[current] |= pending;  // pending is 0 until something landed
+          current = index;
+          pending = 0;
+        }
+        pending |= Word(1) << (dx & 63);
       }
     }
+    if (pending) dst[current] |= pending;
   }
 }
 

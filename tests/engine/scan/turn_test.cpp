@@ -407,6 +407,27 @@ TEST(RotateForward, HalvesGoToTheEvenNeighbour) {
   EXPECT_TRUE(got == want);
 }
 
+// Shallow turns either way, the usual deskew, on wide rows with dense and
+// sparse ink: the cases where whole pieces of rows move at once.
+TEST(RotateForward, ShallowTurnsMatchPerPixelReference) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 120; ++round) {
+    const int w = 1 + int(rng() % 900), h = 1 + int(rng() % 40);
+    const double ink = round % 3 == 0 ? 0.9 : (round % 3 == 1 ? 0.05 : 0.4);
+    const MonoBitmap src = RandomBitmap(rng, w, h, ink);
+    const int dy = int(rng() % 401) - 200;  // up to about 11 degrees
+    double theta = *TurnAngle(0, 0, 1000, dy == 0 ? 1 : dy);
+    if (round % 4 == 3) theta += kTurnHalfTurn;  // leftward drags
+    if (round % 17 == 0) theta = 1e-7 * (round + 1);
+    const int dw = w + int(rng() % 60), dh = h + int(rng() % 200);
+    const int ox = int(rng() % 50) - 25, oy = int(rng() % 120) - 20;
+    MonoBitmap got(dw, dh), want(dw, dh);
+    RotateForward(src, got, theta, ox, oy);
+    ReferenceRotate(src, want, theta, ox, oy);
+    ASSERT_TRUE(got == want) << "round " << round << " " << w << "x" << h << " theta " << theta;
+  }
+}
+
 TEST(RotateForward, KeepsInkAlreadyInTheDestination) {
   MonoBitmap src(10, 10), dst(20, 20);
   dst.setPixel(0, 0, true);
