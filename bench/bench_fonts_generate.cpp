@@ -1,11 +1,14 @@
 // Pattern generation speed with the FreeType rasteriser: one font variant
-// against FreeType rendering the same 62 glyphs alone, and the database build
-// over many variants at 1, 2, 4 and 8 threads.
+// against FreeType rendering the same 62 glyphs alone (unhinted, at the same
+// scale, as the rasteriser draws them), and the database build over many
+// variants at 1, 2, 4 and 8 threads. The summary gives medians: the machine
+// may be shared, and a median shrugs off the odd slow run.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include "engine/generator/pattern_generator.h"
 #include "platform/fonts/font_catalog.h"
 #include "platform/fonts/ft_rasteriser.h"
+#include "platform/fonts/ft_support.h"
 
 namespace {
 
@@ -40,13 +44,19 @@ const Variant kVariants[] = {
     {"DejaVuSerifItalic", "DejaVu Serif", '2'},
     {"LiberationSansBold", "Liberation Sans", '1'},
     {"NimbusRoman", "Nimbus Roman", ' '},
+    {"TeXGyrePagella", "TeX Gyre Pagella", ' '},
 };
 
-// Best seconds per iteration, by benchmark name, for the summary.
-std::map<std::string, double> gBest;
-void Record(const std::string& name, double seconds) {
-  auto [it, fresh] = gBest.emplace(name, seconds);
-  if (!fresh) it->second = std::min(it->second, seconds);
+// Seconds of every iteration, by benchmark name, for the summary.
+std::map<std::string, std::vector<double>> gSamples;
+void Record(const std::string& name, double seconds) { gSamples[name].push_back(seconds); }
+double Median(const std::string& name) {
+  const auto it = gSamples.find(name);
+  if (it == gSamples.end() || it->second.empty()) return -1;
+  std::vector<double> v = it->second;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::filesystem::path FreshDirectory() {
@@ -55,10 +65,59 @@ std::filesystem::path FreshDirectory() {
   return tmpl;
 }
 
+// FreeType alone: the same face at the same scale (the rasteriser's cell
+// height request), 62 glyphs loaded unhinted and rendered mono.
+class FreeTypeAlone {
+ public:
+  explicit FreeTypeAlone(const InstalledFace& face) {
+    if (FT_Init_FreeType(&lib_) || FT_New_Face(lib_, face.file.c_str(), face.index, &face_)) return;
+    ft::SelectTextCharmap(face_);
+    // 16.16 scale from font units to 26.6 pixels, rounded as the rasteriser does.
+    const long long den = ft::FaceCellUnits(face_).height();
+    const long long scale = ((static_cast<long long>(kGeneratorCellHeight) << 23) + den) / (2 * den);
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_SCALES;
+    req.width = req.height = FT_Long(scale);
+    FT_Request_Size(face_, &req);
+    for (std::size_t i = 0; i < kCharacters.size(); ++i)
+      glyphs_[i] = ft::CharGlyphIndex(face_, static_cast<unsigned char>(kCharacters[i]));
+    ok_ = true;
+  }
+  ~FreeTypeAlone() {
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+  bool ok() const { return ok_; }
+  long Render() {
+    long pixels = 0;
+    for (FT_UInt g : glyphs_) {
+      FT_Load_Glyph(face_, g, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+      pixels += long(face_->glyph->bitmap.rows) * face_->glyph->bitmap.pitch;
+    }
+    return pixels;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+  FT_UInt glyphs_[62] = {};
+  bool ok_ = false;
+};
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// One iteration: FreeType alone, then the generation of the same variant
+// (compute, then store into a database that already holds the font), timed
+// back to back so that both see the same load on the machine.
 void GeneratePatterns(benchmark::State& state, Variant v) {
   FreeTypeRasteriser r;
-  if (!r.SelectFont(v.name, v.style, {FontSize::Kind::CellHeight, kGeneratorCellHeight})) {
+  if (!r.SelectFont(v.name, v.style, {FontSize::Kind::CellHeight, kGeneratorCellHeight}) || !r.selectedFace()) {
     state.SkipWithError("font not installed");
+    return;
+  }
+  FreeTypeAlone alone(*r.selectedFace());
+  if (!alone.ok()) {
+    state.SkipWithError("FreeType cannot open the face");
     return;
   }
   const auto dir = FreshDirectory();
@@ -67,27 +126,25 @@ void GeneratePatterns(benchmark::State& state, Variant v) {
   h.CreateDatabase(0);
   TDatabase db(dir.string());
   const TFontEntry entry{v.name, "PRI", 1, v.style};
+  StoreFontPatterns(db, entry, ComputeFontPatterns(entry, r, nullptr));
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(alone.Render());
+    Record(std::string("freetype/") + v.label, Since(t0));
+    t0 = Clock::now();
     const ComputedFont computed = ComputeFontPatterns(entry, r, nullptr);
+    const double compute = Since(t0);
+    const auto t1 = Clock::now();
     benchmark::DoNotOptimize(StoreFontPatterns(db, entry, computed));
-    Record(std::string("generate/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
+    Record(std::string("store/") + v.label, Since(t1));
+    Record(std::string("compute/") + v.label, compute);
+    Record(std::string("generate/") + v.label, Since(t0));
   }
   std::filesystem::remove_all(dir);
 }
 
-// The two halves apart: drawing and counting, and the files of a new font
-// (a fresh database each time, so the catalogue entry is appended).
-void ComputeOnly(benchmark::State& state, Variant v) {
-  FreeTypeRasteriser r;
-  const TFontEntry entry{v.name, "PRI", 1, v.style};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(ComputeFontPatterns(entry, r, nullptr).complete);
-    Record(std::string("compute/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-}
-
+// The files of a new font (a fresh database each time, so the catalogue
+// entry is appended and synced).
 void StoreNew(benchmark::State& state, Variant v) {
   FreeTypeRasteriser r;
   const TFontEntry entry{v.name, "PRI", 1, v.style};
@@ -102,42 +159,14 @@ void StoreNew(benchmark::State& state, Variant v) {
     state.ResumeTiming();
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(StoreFontPatterns(db, entry, computed));
-    Record(std::string("store/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
+    Record(std::string("storenew/") + v.label, Since(t0));
     state.PauseTiming();
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
   }
 }
 
-// FreeType alone: the same face at the same scale, 62 glyphs rendered mono.
-void FreeTypeOnly(benchmark::State& state, Variant v) {
-  FreeTypeRasteriser r;
-  if (!r.SelectFont(v.name, v.style, {FontSize::Kind::CellHeight, kGeneratorCellHeight}) || !r.selectedFace()) {
-    state.SkipWithError("font not installed");
-    return;
-  }
-  const InstalledFace face = *r.selectedFace();
-  const double em = r.emPixels();
-  FT_Library lib = nullptr;
-  FT_Face ft = nullptr;
-  if (FT_Init_FreeType(&lib) || FT_New_Face(lib, face.file.c_str(), face.index, &ft)) {
-    state.SkipWithError("FreeType cannot open the face");
-    return;
-  }
-  FT_Set_Char_Size(ft, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    long pixels = 0;
-    for (char c : kCharacters) {
-      FT_Load_Char(ft, FT_ULong(static_cast<unsigned char>(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-      pixels += long(ft->glyph->bitmap.rows) * ft->glyph->bitmap.pitch;
-    }
-    benchmark::DoNotOptimize(pixels);
-    Record(std::string("freetype/") + v.label, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  FT_Done_Face(ft);
-  FT_Done_FreeType(lib);
-}
+constexpr std::size_t kBuildFonts = 48;
 
 std::vector<FontJob> BuildJobs() {
   std::vector<FontJob> jobs;
@@ -146,7 +175,7 @@ std::vector<FontJob> BuildJobs() {
   for (bool trueType : {true, false})
     for (const std::string& line : InstalledFontListLines(trueType)) {
       const TFontEntry e = FontEntryFromListEntry(line);
-      if (jobs.size() >= 40 || !seen.insert({e.Name, e.Style}).second) continue;
+      if (jobs.size() >= kBuildFonts || !seen.insert({e.Name, e.Style}).second) continue;
       if (!probe.SelectFont(e.Name, e.Style, {FontSize::Kind::CellHeight, 512})) continue;
       bool all = true;
       for (char c : kCharacters) all = all && probe.HasGlyph(c);
@@ -175,28 +204,29 @@ void Build(benchmark::State& state) {
 }
 
 void Summary() {
-  std::printf("\nGeneration against FreeType rendering alone (best of the runs):\n");
+  std::printf("\nGeneration against FreeType rendering alone, timed in the same iterations (medians):\n");
   for (const Variant& v : kVariants) {
-    const auto g = gBest.find(std::string("generate/") + v.label);
-    const auto f = gBest.find(std::string("freetype/") + v.label);
-    const auto c = gBest.find(std::string("compute/") + v.label);
-    const auto n = gBest.find(std::string("store/") + v.label);
-    if (g == gBest.end() || f == gBest.end() || c == gBest.end() || n == gBest.end()) continue;
-    std::printf("  %-20s generate+store %7.2f ms  (compute %6.2f, store new %6.2f)  FreeType %6.2f ms"
-                "  ratio %.2f  (compute alone %.2f)\n",
-                v.label, g->second * 1e3, c->second * 1e3, n->second * 1e3, f->second * 1e3,
-                g->second / f->second, c->second / f->second);
+    const double g = Median(std::string("generate/") + v.label);
+    const double f = Median(std::string("freetype/") + v.label);
+    const double c = Median(std::string("compute/") + v.label);
+    const double k = Median(std::string("store/") + v.label);
+    const double n = Median(std::string("storenew/") + v.label);
+    if (g < 0 || f < 0 || c < 0 || k < 0) continue;
+    char storeNew[32] = "not run";
+    if (n >= 0) std::snprintf(storeNew, sizeof storeNew, "%.2f", n * 1e3);
+    std::printf("  %-18s compute+store %6.2f ms (compute %5.2f, store %5.2f; new font %s)"
+                "  FreeType %5.2f ms  ratio %.2f\n",
+                v.label, g * 1e3, c * 1e3, k * 1e3, storeNew, f * 1e3, g / f);
   }
-  const auto one = gBest.find("build/1");
-  if (one == gBest.end()) return;
+  const double one = Median("build/1");
+  if (one < 0) return;
   std::printf("Database build of %zu variants (%u cores):\n", BuildJobs().size(),
               std::thread::hardware_concurrency());
   for (int t : {1, 2, 4, 8}) {
-    const auto b = gBest.find("build/" + std::to_string(t));
-    if (b == gBest.end()) continue;
-    const double speedup = one->second / b->second;
-    std::printf("  jobs %d  %8.1f ms   speedup %.2f   (%.2f x jobs)\n", t, b->second * 1e3, speedup,
-                speedup / t);
+    const double b = Median("build/" + std::to_string(t));
+    if (b < 0) continue;
+    const double speedup = one / b;
+    std::printf("  jobs %d  %8.1f ms   speedup %.2f   (%.2f x jobs)\n", t, b * 1e3, speedup, speedup / t);
   }
 }
 
@@ -206,20 +236,14 @@ int main(int argc, char** argv) {
   for (const Variant& v : kVariants) {
     benchmark::RegisterBenchmark((std::string("Generate/") + v.label).c_str(), GeneratePatterns, v)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
-    benchmark::RegisterBenchmark((std::string("ComputeOnly/") + v.label).c_str(), ComputeOnly, v)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark((std::string("StoreNewFont/") + v.label).c_str(), StoreNew, v)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
-    benchmark::RegisterBenchmark((std::string("FreeTypeOnly/") + v.label).c_str(), FreeTypeOnly, v)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+        ->MinTime(1.0);
   }
   benchmark::RegisterBenchmark("BuildDatabase", Build)
       ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
-      ->Iterations(2)
+      ->Iterations(5)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

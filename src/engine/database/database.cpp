@@ -218,50 +218,120 @@ std::int32_t TDatabase::FontCount() const {
 TFontEntry TDatabase::ReadFontEntry(std::int32_t n) const { return ReadRecordOf(CatalogueFileName(), n); }
 TFontEntry TDatabase::ReadSortedEntry(std::int32_t n) const { return ReadRecordOf(SortedCatalogueFileName(), n); }
 
-std::int32_t TDatabase::FindFontEntry(TFontEntry entry, bool append) {
-  // A record holds 49 bytes of name and 3 of code (blank-padded); the entry is
-  // brought to that form so a font found once is found again, not appended twice.
+namespace {
+
+// A record holds 49 bytes of name and 3 of code (blank-padded); an entry is
+// brought to that form so a font found once is found again, not appended twice.
+TFontEntry StoredForm(TFontEntry entry) {
   entry.Name = TrimTrailingBlanks(entry.Name.substr(0, std::min(entry.Name.size(), kNameSize)));
   entry.Code = PadCode(entry.Code);
+  return entry;
+}
 
-  const std::string path = CatalogueFileName();
-  const bool existed = FileExists(path);
-  Fd fd(OpenPath(path, append ? (O_RDWR | O_CREAT) : O_RDONLY));
-  if (!fd.ok()) {
-    if (!append) return -1;
-    throw ZorError("The catalogue " + path + " cannot be opened for writing: " + std::strerror(errno));
-  }
-  // Two generators appending at once must not both add the same font.
-  if (append) ::flock(fd.get(), LOCK_EX);
+bool SameIdentity(const TFontEntry& a, const TFontEntry& b) {
+  return a.Name == b.Name && a.Code == b.Code && a.Style == b.Style;
+}
 
-  const std::int64_t size = FileSize(fd.get());
-  const std::int32_t count = WholeRecords(size, kFontRecordSize);
+// Calls visit(number, entry) for each whole record in order until it
+// returns true; throws for a record that cannot be read or decoded.
+template <typename Visit>
+void ForEachRecord(int fd, const std::string& path, std::int32_t count, Visit visit) {
   constexpr std::int32_t kChunkRecords = 4096;
-  std::vector<std::uint8_t> buf(static_cast<std::size_t>(kChunkRecords) * kFontRecordSize);
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min(kChunkRecords, std::max(count, 1))) *
+                                kFontRecordSize);
   for (std::int32_t base = 0; base < count; base += kChunkRecords) {
     const std::int32_t n = std::min(kChunkRecords, count - base);
     const std::size_t want = static_cast<std::size_t>(n) * kFontRecordSize;
-    const std::size_t got = ReadAt(fd.get(), buf.data(), want, static_cast<std::int64_t>(base) * kFontRecordSize);
+    const std::size_t got = ReadAt(fd, buf.data(), want, static_cast<std::int64_t>(base) * kFontRecordSize);
     if (got != want) throw ZorError("The catalogue " + path + " cannot be read");
     for (std::int32_t i = 0; i < n; ++i) {
       const std::uint8_t* r = buf.data() + static_cast<std::size_t>(i) * kFontRecordSize;
-      const TFontEntry e = DecodeFontRecord(r, RecordLabel(path, base + i));
-      if (e.Name == entry.Name && e.Code == entry.Code && e.Style == entry.Style) {
-        // Heal a sorted catalogue left behind by an earlier failed rewrite.
-        if (append && SortedRecordCount() != count) RebuildSortedCatalogue();
-        return base + i;
-      }
+      if (visit(base + i, DecodeFontRecord(r, RecordLabel(path, base + i)))) return;
     }
   }
-  if (!append) return -1;
-  if (count == std::numeric_limits<std::int32_t>::max()) throw ZorError("The catalogue " + path + " is full");
+}
 
-  // One write of one whole record at the end of the whole records, so the
+}  // namespace
+
+std::int32_t TDatabase::FindFontEntry(TFontEntry entry, bool append) {
+  if (append) return AppendFontEntries({std::move(entry)}).front();
+  entry = StoredForm(std::move(entry));
+  const std::string path = CatalogueFileName();
+  Fd fd(OpenPath(path, O_RDONLY));
+  if (!fd.ok()) return -1;
+  std::int32_t found = -1;
+  ForEachRecord(fd.get(), path, WholeRecords(FileSize(fd.get()), kFontRecordSize),
+                [&](std::int32_t n, const TFontEntry& e) {
+                  if (!SameIdentity(e, entry)) return false;
+                  found = n;
+                  return true;
+                });
+  return found;
+}
+
+std::vector<TFontEntry> TDatabase::ReadFontEntries() const {
+  std::vector<TFontEntry> entries;
+  const std::string path = CatalogueFileName();
+  Fd fd(OpenPath(path, O_RDONLY));
+  if (!fd.ok()) return entries;
+  const std::int32_t count = WholeRecords(FileSize(fd.get()), kFontRecordSize);
+  entries.reserve(static_cast<std::size_t>(count));
+  ForEachRecord(fd.get(), path, count, [&](std::int32_t, const TFontEntry& e) {
+    entries.push_back(e);
+    return false;
+  });
+  return entries;
+}
+
+std::vector<std::int32_t> TDatabase::AppendFontEntries(std::vector<TFontEntry> entries) {
+  std::vector<std::int32_t> numbers(entries.size(), -1);
+  if (entries.empty()) return numbers;
+  for (TFontEntry& e : entries) e = StoredForm(std::move(e));
+
+  const std::string path = CatalogueFileName();
+  const bool existed = FileExists(path);
+  Fd fd(OpenPath(path, O_RDWR | O_CREAT));
+  if (!fd.ok()) throw ZorError("The catalogue " + path + " cannot be opened for writing: " + std::strerror(errno));
+  // Two generators appending at once must not both add the same font.
+  ::flock(fd.get(), LOCK_EX);
+
+  const std::int64_t size = FileSize(fd.get());
+  const std::int32_t count = WholeRecords(size, kFontRecordSize);
+  std::size_t unresolved = entries.size();
+  ForEachRecord(fd.get(), path, count, [&](std::int32_t n, const TFontEntry& e) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (numbers[i] < 0 && SameIdentity(e, entries[i])) {
+        numbers[i] = n;
+        --unresolved;
+      }
+    return unresolved == 0;
+  });
+
+  // The missing entries in order, each once; a repeat takes the number of
+  // its first appearance.
+  std::string added;
+  std::int32_t next = count;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (numbers[i] >= 0) continue;
+    for (std::size_t j = 0; j < i && numbers[i] < 0; ++j)
+      if (SameIdentity(entries[j], entries[i])) numbers[i] = numbers[j];
+    if (numbers[i] >= 0) continue;
+    if (next == std::numeric_limits<std::int32_t>::max()) throw ZorError("The catalogue " + path + " is full");
+    const FontRecord record = EncodeFontRecord(entries[i]);
+    added.append(reinterpret_cast<const char*>(record.data()), record.size());
+    numbers[i] = next++;
+  }
+  if (added.empty()) {
+    // Heal a sorted catalogue left behind by an earlier failed rewrite.
+    if (SortedRecordCount() != count) RebuildSortedCatalogue();
+    return numbers;
+  }
+
+  // One write of whole records at the end of the whole records, so the
   // catalogue is never left with a partial record; a partial record left by
   // earlier damage is overwritten.
-  const FontRecord record = EncodeFontRecord(entry);
   const std::int64_t at = static_cast<std::int64_t>(count) * kFontRecordSize;
-  if (!WriteAt(fd.get(), record.data(), record.size(), at) || ::fsync(fd.get()) != 0) {
+  if (!WriteAt(fd.get(), added.data(), added.size(), at) || ::fsync(fd.get()) != 0) {
     const int err = errno;
     if (::ftruncate(fd.get(), static_cast<off_t>(size)) == 0) ::fsync(fd.get());
     throw ZorError("The catalogue " + path + " cannot be written: " + std::strerror(err));
@@ -269,7 +339,7 @@ std::int32_t TDatabase::FindFontEntry(TFontEntry entry, bool append) {
   if (!existed) SyncDirectory(dir_.empty() ? std::string(".") : dir_);
   if (!RebuildSortedCatalogue())
     throw ZorError("The sorted catalogue " + SortedCatalogueFileName() + " cannot be written");
-  return count;
+  return numbers;
 }
 
 bool TDatabase::RebuildSortedCatalogue() {
@@ -326,17 +396,13 @@ std::string TDatabase::PatternFileName(char letter, int form) const {
   return ResolvePath(dir_, std::string(kPatternDir) + "/" + (form == 1 ? "a" : "c") + std::to_string(index));
 }
 
-bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form) {
-  const std::string path = PatternFileName(letter, form);
-  if (path.empty() || font < 0) return false;
-  // The pattern folder of a database made by hand may be missing.
-  const std::string folder = path.substr(0, path.rfind('/'));
-  if (::mkdir(folder.c_str(), 0755) == 0) SyncDirectory(dir_.empty() ? std::string(".") : dir_);
+namespace {
 
-  const bool existed = FileExists(path);
-  Fd fd(OpenPath(path, O_RDWR | O_CREAT));
-  if (!fd.ok()) return false;
-  const std::int64_t size = FileSize(fd.get());
+// Record `font` of an open pattern file; records between the last whole
+// record and `font` are filled with gap records. A file extended in part is
+// cut back to its old size.
+bool WriteRecordAt(int fd, const PatternRecord& record, std::int32_t font, int form) {
+  const std::int64_t size = FileSize(fd);
   if (size < 0) return false;
   const std::int64_t target = static_cast<std::int64_t>(font) * kPatternRecordSize;
   std::int64_t at = size / kPatternRecordSize * kPatternRecordSize;
@@ -350,17 +416,130 @@ bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t fon
     if (block.size() < static_cast<std::size_t>(n) * kPatternRecordSize)
       for (std::int64_t i = static_cast<std::int64_t>(block.size()) / kPatternRecordSize; i < n; ++i)
         block.insert(block.end(), filler.begin(), filler.end());
-    ok = WriteAt(fd.get(), block.data(), static_cast<std::size_t>(n) * kPatternRecordSize, at);
+    ok = WriteAt(fd, block.data(), static_cast<std::size_t>(n) * kPatternRecordSize, at);
     at += n * kPatternRecordSize;
   }
-  ok = ok && WriteAt(fd.get(), record.data(), record.size(), target);
+  ok = ok && WriteAt(fd, record.data(), record.size(), target);
   if (!ok) {
     // Leave the file as it was rather than half extended.
-    if (target >= size) (void)::ftruncate(fd.get(), static_cast<off_t>(size));
+    if (target >= size) (void)::ftruncate(fd, static_cast<off_t>(size));
     return false;
   }
+  return true;
+}
+
+std::string PatternLeafName(int ch, int form) { return (form == 1 ? "a" : "c") + std::to_string(ch); }
+
+}  // namespace
+
+bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form) {
+  const std::string path = PatternFileName(letter, form);
+  if (path.empty() || font < 0) return false;
+  // The pattern folder of a database made by hand may be missing.
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (::mkdir(folder.c_str(), 0755) == 0) SyncDirectory(dir_.empty() ? std::string(".") : dir_);
+
+  const bool existed = FileExists(path);
+  Fd fd(OpenPath(path, O_RDWR | O_CREAT));
+  if (!fd.ok()) return false;
+  if (!WriteRecordAt(fd.get(), record, font, form)) return false;
   if (!existed) SyncDirectory(folder);
   return true;
+}
+
+int TDatabase::WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form) {
+  TPatternRecordWriter writer(*this, form);
+  return writer.Write(records, font);
+}
+
+// ---------------------------------------------------------------------------
+
+TPatternRecordWriter::TPatternRecordWriter(const TDatabase& db, int form)
+    : dataDir_(db.DataDirectory()), form_(form == 1 ? 1 : 2) {
+  fds_.fill(-1);
+}
+
+TPatternRecordWriter::~TPatternRecordWriter() {
+  for (int fd : fds_)
+    if (fd >= 0) ::close(fd);
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+// Resolves the folder and the spellings of the files in it once: the exact
+// name when present, else the byte-wise smallest name equal to it without
+// regard to ASCII case, as ResolvePath finds them.
+bool TPatternRecordWriter::prepare() {
+  if (listed_) return folderFd_ >= 0;
+  listed_ = true;
+  folder_ = ResolvePath(dataDir_, kPatternDir);
+  // The pattern folder of a database made by hand may be missing.
+  if (::mkdir(folder_.c_str(), 0755) == 0) SyncDirectory(dataDir_.empty() ? std::string(".") : dataDir_);
+  int fd;
+  do fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  const int listFd = ::dup(fd);
+  DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!d) {
+    if (listFd >= 0) ::close(listFd);
+    ::close(fd);
+    return false;
+  }
+  folderFd_ = fd;
+  const char lower = form_ == 1 ? 'a' : 'c';
+  while (const dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (FoldLower(n[0]) != lower || n[1] < '0' || n[1] > '9') continue;
+    int ch = 0;
+    std::size_t i = 1;
+    for (; n[i] >= '0' && n[i] <= '9' && i < 4; ++i) ch = ch * 10 + (n[i] - '0');
+    if (n[i] != '\0' || ch >= kCharCount) continue;
+    const std::string exact = PatternLeafName(ch, form_);
+    std::string& best = names_[std::size_t(ch)];
+    if (exact != n && !SameIgnoringAsciiCase(n, exact)) continue;  // leading zeros
+    if (best == exact) continue;
+    if (exact == n || best.empty() || best > n) best = n;
+  }
+  ::closedir(d);
+  return true;
+}
+
+std::string TPatternRecordWriter::FileName(int ch) {
+  if (ch < 0 || ch >= kCharCount) return {};
+  prepare();
+  const std::string& name = names_[std::size_t(ch)];
+  return folder_ + "/" + (name.empty() ? PatternLeafName(ch, form_) : name);
+}
+
+int TPatternRecordWriter::file(int ch, bool& created) {
+  int& fd = fds_[std::size_t(ch)];
+  if (fd >= 0) return fd;
+  std::string& name = names_[std::size_t(ch)];
+  created = name.empty();
+  if (created) name = PatternLeafName(ch, form_);
+  int f;
+  do f = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  while (f < 0 && errno == EINTR);
+  // A directory of a pattern file's name cannot be opened for writing, so it
+  // is never taken for that file.
+  if (f < 0) return -1;
+  fd = f;
+  return fd;
+}
+
+int TPatternRecordWriter::Write(const std::array<PatternRecord, kCharCount>& records, std::int32_t font) {
+  if (font < 0 || !prepare()) return 0;
+  bool anyCreated = false;
+  int ch = 0;
+  for (; ch < kCharCount; ++ch) {
+    bool created = false;
+    const int fd = file(ch, created);
+    anyCreated = anyCreated || created;
+    if (fd < 0 || !WriteRecordAt(fd, records[std::size_t(ch)], font, form_)) break;
+  }
+  // New files' names reach the disk with the folder.
+  if (anyCreated) ::fsync(folderFd_);
+  return ch;
 }
 
 PatternFile TDatabase::OpenPatternFile(int ch) const {

@@ -7,6 +7,7 @@
 
 #include "engine/database/font_entry.h"
 #include "engine/database/pattern_file.h"
+#include "engine/recognition/char_index.h"
 #include "engine/recognition/features.h"
 
 namespace zor {
@@ -70,6 +71,21 @@ class TDatabase {
   // letter is no character, `font` is negative or the write fails (a file
   // extended in part is cut back).
   bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form);
+  // The records of one font for all 62 characters, by character index: as
+  // WritePatternRecord for each in index order, with the pattern folder
+  // listed once to resolve the names. Returns kCharCount when all were
+  // written, else the index of the first character whose record could not be
+  // written (the ones before it are written).
+  int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form);
+  // Each entry as FindFontEntry(entry, true) in turn, but the missing ones are
+  // appended with one write and one sync, and the sorted catalogue is
+  // rewritten once. Returns the entries' font numbers. Throws as
+  // FindFontEntry does; on a failed write nothing of the batch is added.
+  std::vector<std::int32_t> AppendFontEntries(std::vector<TFontEntry> entries);
+  // Every whole record of FONTLIST.IDX in font-number order, read at once.
+  // Throws ZorError for a damaged record.
+  std::vector<TFontEntry> ReadFontEntries() const;
+
   // The values-form file of character index ch when it exists (even empty), else the counts form.
   PatternFile OpenPatternFile(int ch) const;
   // Record `font` of character ch; nullopt when the record is missing.
@@ -86,6 +102,37 @@ class TDatabase {
 
  private:
   std::string dir_;
+};
+
+// Writes whole fonts' records into the pattern files of one form of a
+// database, as TDatabase::WriteFontRecords does, for many fonts in a row: the
+// pattern folder is listed once, and each file is opened once, on first use,
+// and kept open until the writer is destroyed. Nothing else may rename or
+// remove pattern files meanwhile.
+class TPatternRecordWriter {
+ public:
+  TPatternRecordWriter(const TDatabase& db, int form);
+  ~TPatternRecordWriter();
+  TPatternRecordWriter(const TPatternRecordWriter&) = delete;
+  TPatternRecordWriter& operator=(const TPatternRecordWriter&) = delete;
+
+  // kCharCount when all 62 records were written, else the index of the first
+  // character whose record could not be written.
+  int Write(const std::array<PatternRecord, kCharCount>& records, std::int32_t font);
+  // The path of character index ch's file as written (resolved on first use).
+  std::string FileName(int ch);
+
+ private:
+  bool prepare();
+  int file(int ch, bool& created);
+
+  std::string dataDir_;
+  std::string folder_;  // resolved pattern folder, without a trailing "/"
+  int form_;
+  bool listed_ = false;
+  int folderFd_ = -1;
+  std::array<std::string, kCharCount> names_{};  // spelling on disk, or empty
+  std::array<int, kCharCount> fds_{};
 };
 
 // The three database handles (0 unused, 1 the generator's private database,

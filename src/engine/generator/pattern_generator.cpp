@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <vector>
 
 #include "engine/core/errors.h"
 
@@ -73,10 +74,28 @@ class CharacterGenerator {
     if (status_) status_->ShowStatus(GeneratorStatusText(entry_.Name, c, fontNumber_, size, message));
   }
 
+  // Fills the surface white and draws. Only ink is ever drawn, so the rows
+  // of the last ink box found on the surface are the only ones to clear.
   void Draw(MonoBitmap& surface, const std::string& text, TPoint at, bool shown) {
-    surface.fill(false);
+    if (&surface == &surface_) {
+      if (dirtyTop_ <= dirtyBottom_)
+        std::fill(surface.row(dirtyTop_), surface.row(dirtyBottom_) + surface.wordsPerRow(), MonoBitmap::Word(0));
+      dirtyTop_ = 0;  // unknown until the ink box is found
+      dirtyBottom_ = surface.height() - 1;
+    } else {
+      surface.fill(false);
+    }
     r_.DrawText(surface, at.x, at.y, text);
     if (shown && status_) status_->ShowSurface(surface);
+  }
+
+  bool FindInk(const MonoBitmap& surface, TRect& box) {
+    const bool found = RawInkBox(surface, box);
+    if (&surface == &surface_) {
+      dirtyTop_ = found ? box.Top : 1;
+      dirtyBottom_ = found ? box.Bottom : 0;
+    }
+    return found;
   }
 
   // Draws at the centred origin, repositions once when ink touches an edge,
@@ -87,12 +106,12 @@ class CharacterGenerator {
     out.origin = {OriginX(size, width), kGeneratorOriginY};
     out.moved = false;
     Draw(surface, text, out.origin, shown);
-    if (!RawInkBox(surface, out.inkBox)) return false;
+    if (!FindInk(surface, out.inkBox)) return false;
     out.moved = Reposition(out.inkBox, size, out.origin);
     if (out.moved) {
       Status(c, size, kStatusNewPosition);
       Draw(surface, text, out.origin, shown);
-      if (!RawInkBox(surface, out.inkBox)) return false;
+      if (!FindInk(surface, out.inkBox)) return false;
     }
     out.hasInk = true;
     out.fits = Fits(out.inkBox, size);
@@ -110,6 +129,9 @@ class CharacterGenerator {
   IGeneratorStatus* status_;
   std::int32_t fontNumber_;
   MonoBitmap surface_;
+  // Rows of surface_ that may hold ink (none when top > bottom).
+  int dirtyTop_ = 1;
+  int dirtyBottom_ = 0;
 };
 
 std::string StoredName(std::string name) {
@@ -132,21 +154,30 @@ char DrawingStyle(char style) {
 
 bool RawInkBox(const MonoBitmap& bitmap, TRect& box) {
   const int words = bitmap.wordsPerRow();
-  int top = -1, bottom = -1, left = bitmap.width(), right = -1;
-  for (int y = 0; y < bitmap.height(); ++y) {
+  auto rowHasInk = [&](int y) {
     const MonoBitmap::Word* row = bitmap.row(y);
-    int first = 0;
-    while (first < words && row[first] == 0) ++first;
-    if (first == words) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::min(left, first * 64 + std::countr_zero(row[first]));
-    int last = words - 1;
-    while (row[last] == 0) --last;
-    right = std::max(right, last * 64 + 63 - std::countl_zero(row[last]));
+    MonoBitmap::Word any = 0;
+    for (int i = 0; i < words; ++i) any |= row[i];
+    return any != 0;
+  };
+  // The first and the last inked row from either end, then the union of the
+  // rows between them gives the columns: one pass, no per-word branches.
+  int top = 0;
+  while (top < bitmap.height() && !rowHasInk(top)) ++top;
+  if (top == bitmap.height()) return false;
+  int bottom = bitmap.height() - 1;
+  while (!rowHasInk(bottom)) --bottom;
+  std::vector<MonoBitmap::Word> ink(static_cast<std::size_t>(words), 0);
+  for (int y = top; y <= bottom; ++y) {
+    const MonoBitmap::Word* row = bitmap.row(y);
+    for (int i = 0; i < words; ++i) ink[std::size_t(i)] |= row[i];
   }
-  if (top < 0) return false;
-  box = {left, top, right, bottom};
+  int first = 0;
+  while (ink[std::size_t(first)] == 0) ++first;
+  int last = words - 1;
+  while (ink[std::size_t(last)] == 0) --last;
+  box = {first * 64 + std::countr_zero(ink[std::size_t(first)]), top,
+         last * 64 + 63 - std::countl_zero(ink[std::size_t(last)]), bottom};
   return true;
 }
 
@@ -171,6 +202,26 @@ ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rast
   return font;
 }
 
+void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontEntry& entry, bool isNew,
+                       std::int32_t number, const ComputedFont& computed) {
+  if (!computed.complete)
+    throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
+  std::vector<std::string> lines{EntryTitle(entry) + "  " + (isNew ? kLogNewFont : kLogKnownFont) +
+                                 "  Idx=" + std::to_string(number)};
+  std::array<PatternRecord, kCharCount> records;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const CharacterOutcome& ch = computed.characters[i];
+    if (!ch.errorLine.empty()) lines.push_back(ch.errorLine);
+    records[i] = EncodeCounts(ch.counts);
+  }
+  AppendLogLines(db, lines);
+  const int written = writer.Write(records, number);
+  if (written < kCharCount) {
+    const char c = IndexChar(written);
+    throw ZorError("Cannot write the pattern of \"" + std::string(1, c) + "\" to " + writer.FileName(written));
+  }
+}
+
 std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed) {
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
@@ -182,13 +233,9 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
   else
     entry = db.ReadFontEntry(number);
 
-  AppendLogLine(db, EntryTitle(entry) + "  " + (isNew ? kLogNewFont : kLogKnownFont) +
-                        "  Idx=" + std::to_string(number));
-  for (const CharacterOutcome& ch : computed.characters) {
-    if (!ch.errorLine.empty()) AppendLogLine(db, ch.errorLine);
-    if (!db.WritePatternRecord(EncodeCounts(ch.counts), number, ch.character, kCountsForm))
-      throw ZorError("Cannot write the pattern of \"" + std::string(1, ch.character) + "\" to " +
-                     db.PatternFileName(ch.character, kCountsForm));
+  {
+    TPatternRecordWriter writer(db, kCountsForm);
+    WriteFontPatterns(db, writer, entry, isNew, number, computed);
   }
   const std::int32_t catalogued = db.FindFontEntry(entry, true);
   if (catalogued != number)
@@ -210,11 +257,15 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
   return StoreFontPatterns(db, entry, computed);
 }
 
-void AppendLogLine(const TDatabase& db, const std::string& line) {
+void AppendLogLine(const TDatabase& db, const std::string& line) { AppendLogLines(db, {line}); }
+
+void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
   const std::string path = ResolvePath(db.DataDirectory(), "info.txt");
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string text = line + "\r\n";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {

@@ -84,6 +84,14 @@ ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rast
 // or when computed is incomplete.
 std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed);
 
+// The files of a computed font apart from its catalogue entry: logs the
+// font's line (with "(Neu)" when isNew) and the error line of each character
+// too large, and writes the 62 counts-form records at `number` through
+// writer. Throws ZorError when a record cannot be written, or when computed
+// is incomplete. The caller enters a new font in the catalogue afterwards.
+void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontEntry& entry, bool isNew,
+                       std::int32_t number, const ComputedFont& computed);
+
 // ComputeFontPatterns then StoreFontPatterns. Returns the font number, or -1
 // when the status asked to abort (nothing is written then). Throws ZorError
 // when the font cannot be found, writing nothing.
@@ -94,6 +102,8 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
 // missing) and closes it again. A line that cannot be written is dropped:
 // the log must not stop a generation.
 void AppendLogLine(const TDatabase& db, const std::string& line);
+// Several lines appended with one write, as AppendLogLine does each.
+void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines);
 
 // The 1-bit ink box of a whole bitmap (inclusive), read word by word; false
 // when there is no ink.

@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zor {
 
 namespace {
@@ -112,8 +116,8 @@ struct ColumnInk {
 i64 roundDiv512(i64 v) {
   i64 q = v >> 9;  // floor division (arithmetic shift)
   const i64 r = v & 511;
-  if (r > 256 || (r == 256 && (q & 1))) ++q;
-  return q;
+  // Without a branch: the remainders follow no pattern a predictor could learn.
+  return q + (i64(r > 256) | (i64(r == 256) & (q & 1)));
 }
 
 // Sample positions 0 .. 504 are the only ones any cell uses.
@@ -122,56 +126,79 @@ constexpr int kCellStep = 63;
 constexpr int kSamplesPerCell = 64;
 constexpr int kUsedSamples = kCellStep * kCells + 1;  // 505
 
-// One cell column's sample points on a row, as (word, mask, weight bit):
-// count = sum of popcount(row[word] & mask) << shift. Sample points that fall
+// The sample points of all eight cell columns on a row, as (word, mask,
+// shift): the row's black sample count of cell column q is the byte q of
+// the sum of popcount(row[word] & mask) << shift. Sample points that fall
 // on the same pixel give that pixel a multiplicity, split into bit planes so
-// that a plain popcount still counts it the right number of times.
+// that a plain popcount still counts it the right number of times; the plane
+// goes into the shift, next to the column's byte offset 8q. A column has 64
+// sample points, so its byte never exceeds 64 and never carries into the next.
 struct MaskEntry {
   Word mask;
   int word;
   int shift;
 };
 
+// A column holds at most 64 entries (the planes of its pixels' multiplicities,
+// which add up to 64), so eight of them fit.
+constexpr int kMaxEntries = kCells * kSamplesPerCell;
+
 struct ColumnPlan {
-  std::vector<MaskEntry> entries;
-  int begin[kCells + 1] = {};
+  MaskEntry entries[kMaxEntries];
+  int count = 0;
 };
 
-ColumnPlan planColumns(const MonoBitmap& bm, const i64 (&xs)[kUsedSamples]) {
-  ColumnPlan plan;
-  plan.entries.reserve(kCells * 8);
+// Levels bit planes per pixel, fixed at compile time so that the count of
+// each sample point is a short unrolled chain.
+template <int Levels>
+void planColumnsWith(const MonoBitmap& bm, const i64 (&xs)[kUsedSamples], ColumnPlan& plan) {
+  plan.count = 0;
+  const i64 width = bm.width();
   for (int q = 0; q < kCells; ++q) {
-    plan.begin[q] = int(plan.entries.size());
-    // The positions are monotonic (falling for an inverted box), so equal
-    // pixels and equal words come in runs.
     const i64* cell = xs + kCellStep * q;
-    // Per word, one mask per weight bit; multiplicities are at most 64.
-    Word planes[7] = {};
+    // The positions are monotonic, so the word changes seldom; within a word
+    // each sample point adds one to its pixel's count, kept as bit planes.
+    Word planes[Levels] = {};
     int word = -1;
     auto flush = [&] {
-      for (int k = 0; k < 7; ++k)
-        if (planes[k]) plan.entries.push_back({planes[k], word, k});
-      std::fill_n(planes, 7, Word(0));
+      for (int k = 0; k < Levels; ++k) {
+        if (planes[k]) plan.entries[plan.count++] = {planes[k], word, 8 * q + k};
+        planes[k] = 0;
+      }
     };
-    for (int i = 0; i < kSamplesPerCell;) {
-      int j = i + 1;
-      while (j < kSamplesPerCell && cell[j] == cell[i]) ++j;
+    for (int i = 0; i < kSamplesPerCell; ++i) {
       const i64 x = cell[i];
-      const unsigned mult = unsigned(j - i);
-      i = j;
-      if (x < 0 || x >= bm.width()) continue;  // outside: white
+      if (x < 0 || x >= width) continue;  // outside: white
       const int w = int(x >> 6);
       if (w != word) {
         if (word >= 0) flush();
         word = w;
       }
-      for (int k = 0; k < 7; ++k)
-        if (mult & (1u << k)) planes[k] |= Word(1) << (x & 63);
+      Word carry = Word(1) << (x & 63);
+      for (int k = 0; k < Levels; ++k) {
+        const Word next = planes[k] & carry;
+        planes[k] ^= carry;
+        carry = next;
+      }
     }
     if (word >= 0) flush();
   }
-  plan.begin[kCells] = int(plan.entries.size());
-  return plan;
+}
+
+void planColumns(const MonoBitmap& bm, const i64 (&xs)[kUsedSamples], i64 boxWidth, ColumnPlan& plan) {
+  // A pixel takes at most 512 / |width| + 1 of a column's 64 sample points;
+  // that many bit planes hold its multiplicity.
+  const i64 span = boxWidth < 0 ? -boxWidth : boxWidth;
+  const unsigned maxMult = span == 0 ? 64u : unsigned(std::min<i64>(64, 512 / span + 1));
+  switch (std::bit_width(maxMult)) {
+    case 1: return planColumnsWith<1>(bm, xs, plan);
+    case 2: return planColumnsWith<2>(bm, xs, plan);
+    case 3: return planColumnsWith<3>(bm, xs, plan);
+    case 4: return planColumnsWith<4>(bm, xs, plan);
+    case 5: return planColumnsWith<5>(bm, xs, plan);
+    case 6: return planColumnsWith<6>(bm, xs, plan);
+    default: return planColumnsWith<7>(bm, xs, plan);
+  }
 }
 
 // Inlined into both the portable and the popcnt-enabled caller so that each
@@ -190,33 +217,51 @@ struct RowRun {
 };
 using CellSums = int[kCells][kCells];  // [row][column]
 
-ZOR_ALWAYS_INLINE void countRunsImpl(const MonoBitmap& bm, const ColumnPlan& plan,
-                                     const RowRun* runs, int nRuns, CellSums& black) {
-  // Local copies keep the hot loop free of stores that might alias its inputs.
-  const MaskEntry* e = plan.entries.data();
-  int begin[kCells + 1];
-  std::copy_n(plan.begin, kCells + 1, begin);
-  CellSums sums = {};
-  for (int k = 0; k < nRuns; ++k) {
-    const RowRun& run = runs[k];
-    const Word* row = bm.row(run.y);
-    int n[kCells];
-    for (int q = 0; q < kCells; ++q) {
-      int c = 0;
-      for (int j = begin[q]; j < begin[q + 1]; ++j)
-        c += int(ZOR_POPCOUNT64(row[e[j].word] & e[j].mask)) << e[j].shift;
-      n[q] = c;
-    }
+constexpr Word kEvenBytes = 0x00FF00FF00FF00FFULL;
+
+// Per cell row, the columns' sums in 16-bit lanes: even columns in one word,
+// odd ones in the other. A cell counts at most 4096, so no lane carries into
+// the next.
+struct CellRowSums {
+  Word even[kCells] = {};
+  Word odd[kCells] = {};
+
+  // One row's column counts (byte q for column q) added with the run's
+  // weight in each cell row it reaches.
+  ZOR_ALWAYS_INLINE void add(const RowRun& run, Word bytes) {
+    const Word ev = bytes & kEvenBytes, od = (bytes >> 8) & kEvenBytes;
     // Cell row r takes positions 63r .. 63r + 63: a run may reach into
     // several, and a boundary position counts in both cells it ends.
     const int rFirst = run.first == 0 ? 0 : (run.first - 1) / kCellStep;
     const int rLast = std::min(kCells - 1, run.last / kCellStep);
     for (int r = rFirst; r <= rLast; ++r) {
-      const int w = std::min(run.last, kCellStep * r + kCellStep) - std::max(run.first, kCellStep * r) + 1;
-      for (int q = 0; q < kCells; ++q) sums[r][q] += w * n[q];
+      const Word w = Word(std::min(run.last, kCellStep * r + kCellStep) - std::max(run.first, kCellStep * r) + 1);
+      even[r] += w * ev;
+      odd[r] += w * od;
     }
   }
-  std::copy_n(&sums[0][0], kCells * kCells, &black[0][0]);
+  void store(CellSums& black) const {
+    for (int r = 0; r < kCells; ++r)
+      for (int q = 0; q < kCells; q += 2) {
+        black[r][q] = int((even[r] >> (8 * q)) & 0xFFFF);
+        black[r][q + 1] = int((odd[r] >> (8 * q)) & 0xFFFF);
+      }
+  }
+};
+
+ZOR_ALWAYS_INLINE void countRunsImpl(const MonoBitmap& bm, const ColumnPlan& plan,
+                                     const RowRun* runs, int nRuns, CellSums& black) {
+  const MaskEntry* e = plan.entries;
+  const int nEntries = plan.count;
+  CellRowSums sums;
+  for (int k = 0; k < nRuns; ++k) {
+    const Word* row = bm.row(runs[k].y);
+    // One fixed-length pass per row: no branch depends on the columns.
+    Word bytes = 0;
+    for (int j = 0; j < nEntries; ++j) bytes += Word(ZOR_POPCOUNT64(row[e[j].word] & e[j].mask)) << e[j].shift;
+    if (bytes != 0) sums.add(runs[k], bytes);
+  }
+  sums.store(black);
 }
 
 using CountRunsFn = void (*)(const MonoBitmap&, const ColumnPlan&, const RowRun*, int, CellSums&);
@@ -226,14 +271,78 @@ void countRunsPortable(const MonoBitmap& bm, const ColumnPlan& plan, const RowRu
   countRunsImpl(bm, plan, runs, nRuns, black);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZOR_VECTOR_COUNT 1
+#endif
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 __attribute__((target("popcnt"))) void countRunsPopcnt(const MonoBitmap& bm, const ColumnPlan& plan,
                                                        const RowRun* runs, int nRuns,
                                                        CellSums& black) {
   countRunsImpl(bm, plan, runs, nRuns, black);
 }
+#endif
+
+#ifdef ZOR_VECTOR_COUNT
+// Eight entries at a time: the row's words (at most 16 from the lowest word
+// any entry uses) sit in two vector registers, each entry's word is picked
+// out by a permute, masked, counted and shifted into its column's byte.
+// Wider boxes take the scalar pass.
+constexpr int kVectorWords = 16;
+
+__attribute__((target("popcnt,avx512f,avx512vpopcntdq"))) void countRunsAvx512(
+    const MonoBitmap& bm, const ColumnPlan& plan, const RowRun* runs, int nRuns, CellSums& black) {
+  int lowWord = std::numeric_limits<int>::max(), highWord = -1;
+  for (int j = 0; j < plan.count; ++j) {
+    lowWord = std::min(lowWord, plan.entries[j].word);
+    highWord = std::max(highWord, plan.entries[j].word);
+  }
+  if (plan.count == 0 || highWord - lowWord >= kVectorWords) {
+    countRunsImpl(bm, plan, runs, nRuns, black);
+    return;
+  }
+  const int groups = (plan.count + 7) / 8;
+  alignas(64) std::int64_t index[kMaxEntries], shift[kMaxEntries];
+  alignas(64) Word mask[kMaxEntries];
+  for (int j = 0; j < groups * 8; ++j) {
+    const bool used = j < plan.count;
+    index[j] = used ? plan.entries[j].word - lowWord : 0;
+    shift[j] = used ? plan.entries[j].shift : 0;
+    mask[j] = used ? plan.entries[j].mask : 0;
+  }
+  const int span = highWord - lowWord + 1;
+  const __mmask8 lowLoad = __mmask8(span >= 8 ? 0xFF : (1u << span) - 1);
+  const __mmask8 highLoad = __mmask8(span <= 8 ? 0 : (1u << (span - 8)) - 1);
+  CellRowSums sums;
+  for (int k = 0; k < nRuns; ++k) {
+    // Masked loads read only the words that exist.
+    const Word* row = bm.row(runs[k].y) + lowWord;
+    const __m512i lo = _mm512_maskz_loadu_epi64(lowLoad, row);
+    const __m512i hi = _mm512_maskz_loadu_epi64(highLoad, row + 8);
+    __m512i acc = _mm512_setzero_si512();
+    for (int g = 0; g < groups; ++g) {
+      const __m512i picked = _mm512_permutex2var_epi64(lo, _mm512_load_si512(index + 8 * g), hi);
+      const __m512i ink = _mm512_and_si512(picked, _mm512_load_si512(mask + 8 * g));
+      acc = _mm512_add_epi64(
+          acc, _mm512_maskz_sllv_epi64(0xFF, _mm512_popcnt_epi64(ink), _mm512_load_si512(shift + 8 * g)));
+    }
+    alignas(64) Word lanes[8];
+    _mm512_store_si512(lanes, acc);
+    const Word bytes = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    if (bytes != 0) sums.add(runs[k], bytes);
+  }
+  sums.store(black);
+}
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 CountRunsFn chooseCountRuns() {
   __builtin_cpu_init();
+#ifdef ZOR_VECTOR_COUNT
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq") &&
+      __builtin_cpu_supports("popcnt"))
+    return countRunsAvx512;
+#endif
   return __builtin_cpu_supports("popcnt") ? countRunsPopcnt : countRunsPortable;
 }
 #else
@@ -309,16 +418,23 @@ TFeatureCounts CountCells(const MonoBitmap& bitmap, const TRect& box) {
     ys[i] = box.Top + roundDiv512(h * i);
   }
 
-  const ColumnPlan plan = planColumns(bitmap, xs);
+  ColumnPlan plan;
+  planColumns(bitmap, xs, w, plan);
   // Sample rows that land on the same pixel row share one pass over it; rows
-  // outside the bitmap are white and need none.
+  // outside the bitmap are white and need none. The rows are monotonic, so
+  // those inside form one stretch of positions.
   RowRun runs[kUsedSamples];
   int nRuns = 0;
-  for (int a = 0; a < kUsedSamples;) {
-    int b = a;
-    while (b + 1 < kUsedSamples && ys[b + 1] == ys[a]) ++b;
-    if (ys[a] >= 0 && ys[a] < bitmap.height()) runs[nRuns++] = {int(ys[a]), a, b};
-    a = b + 1;
+  i64 previous = 0;
+  for (int a = 0; a < kUsedSamples; ++a) {
+    const i64 y = ys[a];
+    if (y < 0 || y >= bitmap.height()) continue;
+    if (nRuns > 0 && y == previous) {
+      runs[nRuns - 1].last = a;
+    } else {
+      runs[nRuns++] = {int(y), a, a};
+      previous = y;
+    }
   }
   CellSums black = {};
   countRuns(bitmap, plan, runs, nRuns, black);

@@ -101,8 +101,24 @@ PackedGlyphBits PackMonoBits(const std::uint8_t* buffer, int pitch, int width, i
   p.words.assign(std::size_t(p.wordsPerRow) * std::size_t(rows), 0);
   const std::ptrdiff_t absPitch = std::abs(static_cast<std::ptrdiff_t>(pitch));
   const std::uint8_t* top = pitch < 0 ? buffer + absPitch * (rows - 1) : buffer;
-  for (int r = 0; r < rows; ++r)
-    PackRow(top + std::ptrdiff_t(pitch) * r, width, p.words.data() + std::size_t(r) * std::size_t(p.wordsPerRow));
+  if constexpr (std::endian::native == std::endian::little) {
+    // Rows copied byte for byte (byte j of a row is bits 8j .. 8j + 7 of its
+    // words), then every word's bytes mirrored in one pass the compiler can
+    // vectorise; the words start clear, so only bits past the width within
+    // the last byte need clearing.
+    const int bytes = (width + 7) / 8;
+    auto* out = reinterpret_cast<std::uint8_t*>(p.words.data());
+    const std::size_t rowBytes = std::size_t(p.wordsPerRow) * sizeof(Word);
+    for (int r = 0; r < rows; ++r) std::memcpy(out + std::size_t(r) * rowBytes, top + std::ptrdiff_t(pitch) * r, std::size_t(bytes));
+    for (Word& w : p.words) w = ReverseBitsInBytes(w);
+    if (width & 63) {
+      const Word keep = LowMask(width & 63);
+      for (int r = 0; r < rows; ++r) p.words[std::size_t(r) * std::size_t(p.wordsPerRow) + std::size_t(p.wordsPerRow - 1)] &= keep;
+    }
+  } else {
+    for (int r = 0; r < rows; ++r)
+      PackRow(top + std::ptrdiff_t(pitch) * r, width, p.words.data() + std::size_t(r) * std::size_t(p.wordsPerRow));
+  }
   return p;
 }
 
@@ -110,9 +126,30 @@ void OrPackedBits(MonoBitmap& surface, int x, int y, const PackedGlyphBits& bits
   if (bits.words.empty() || surface.empty()) return;
   const Clip c = ClipTo(surface, x, y, bits.width, bits.rows);
   if (c.empty) return;
-  for (int r = c.r0; r < c.r1; ++r)
-    OrRow(surface.row(y + r), bits.words.data() + std::size_t(r) * std::size_t(bits.wordsPerRow), bits.wordsPerRow,
-          c);
+  const Word* src = bits.words.data();
+  const std::size_t srcWords = std::size_t(bits.wordsPerRow);
+  if (c.sx0 == 0 && c.n == bits.width) {
+    // Whole rows land on the surface: each source word goes to two
+    // neighbouring surface words. Bits past the glyph's width are clear, so
+    // a spill past the surface's last word would carry nothing.
+    const int first = c.dstStart >> 6, s = c.dstStart & 63;
+    const int dstWords = surface.wordsPerRow();
+    const int n = bits.wordsPerRow;
+    for (int r = c.r0; r < c.r1; ++r) {
+      Word* dst = surface.row(y + r) + first;
+      const Word* row = src + std::size_t(r) * srcWords;
+      if (s == 0) {
+        for (int k = 0; k < n; ++k) dst[k] |= row[k];
+      } else {
+        for (int k = 0; k < n; ++k) {
+          dst[k] |= row[k] << s;
+          if (first + k + 1 < dstWords) dst[k + 1] |= row[k] >> (64 - s);
+        }
+      }
+    }
+    return;
+  }
+  for (int r = c.r0; r < c.r1; ++r) OrRow(surface.row(y + r), src + std::size_t(r) * srcWords, bits.wordsPerRow, c);
 }
 
 void OrMonoBits(MonoBitmap& surface, int x, int y, const std::uint8_t* buffer, int pitch, int width,
