@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "engine/app/text_table.h"
+#include "gui/recognition/palette_resources.h"
 
 namespace zor {
 
@@ -28,6 +29,7 @@ QFrame* LoweredPanel(QWidget* parent) {
 
 TOneCharForm::TOneCharForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  InitPaletteResources();
   setFixedSize(kClientWidth, kClientHeight);
 
   auto* upper = LoweredPanel(this);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "engine/recognition/palette_layout.h"
+#include "gui/recognition/palette_resources.h"
 
 namespace zor {
 
@@ -12,7 +13,9 @@ constexpr int kLine = 1;
 }
 
 TToolGrid::TToolGrid(const TToolStates& states, QWidget* parent)
-    : QWidget(parent), states_(states), strip_(QStringLiteral(":/palette/tools.bmp")) {
+    : QWidget(parent), states_(states) {
+  InitPaletteResources();
+  strip_ = QImage(QStringLiteral(":/palette/tools.bmp"));
   setFixedSize(kToolGridColumns * (kCellWidth + kLine), kToolGridRows * (kCellHeight + kLine));
   strip_ = strip_.convertToFormat(QImage::Format_RGB32);
 }
@@ -35,7 +38,7 @@ void TToolGrid::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), palette().color(QPalette::Mid));  // the grid lines
   for (int t = 0; t < kPaletteToolCount; ++t) {
     const QRect cell = CellRect(t);
-    p.fillRect(cell, palette().color(QPalette::Button));
+    p.fillRect(cell, palette().color(QPalette::Base));  // the grid canvas: window colour
     if (!states_.Enabled(t)) continue;
     const QPoint at(cell.left() + (kCellWidth - kToolIconSize) / 2,
                     cell.top() + (kCellHeight - kToolIconSize) / 2);

@@ -19,10 +19,7 @@
 #include "gui/recognition/one_char_form.h"
 #include "gui/recognition/tool_grid.h"
 #include "gui/results/result_form.h"
-#if __has_include("gui/scan/scan_form.h")
 #include "gui/scan/scan_form.h"
-#define ZOR_PALETTE_HAS_SCAN_FORM 1
-#endif
 
 namespace zor {
 
@@ -86,9 +83,7 @@ TFrmTools::~TFrmTools() {
 
 void TFrmTools::SelectTool(int t) {
   tools_.Select(t);
-#ifdef ZOR_PALETTE_HAS_SCAN_FORM
   if (App().currentScan) App().currentScan->UpdateCursor();
-#endif
   btnGrid_->update();
 }
 
