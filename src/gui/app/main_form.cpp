@@ -97,6 +97,7 @@ TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  disconnect(mdi_, nullptr, this, nullptr);
   // The children go first: their destructors clear their references in App().
   delete mdi_;
   mdi_ = nullptr;
