@@ -1,6 +1,7 @@
 #include "engine/generator/build_database.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -77,29 +78,36 @@ void SavePicture(const std::filesystem::path& path, const MonoBitmap& picture) {
   WriteMonoBmp(path, picture);
 }
 
-// Saves sample pictures on a thread of its own, so that their flushes to
-// disk overlap the catalogue's. Pictures are separate files: the order in
-// which they reach the disk changes nothing in them.
+// Saves sample pictures on threads of their own, so that their flushes to
+// disk overlap each other's and the pattern writes. Pictures are separate
+// files: the order in which they reach the disk changes nothing in them.
 class PictureSaver {
  public:
-  PictureSaver() : thread_([this] { Run(); }) {}
+  explicit PictureSaver(int threads) {
+    for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Run(); });
+  }
   ~PictureSaver() {
     Close();
-    thread_.join();
+    for (auto& t : threads_) t.join();
   }
-  void Save(std::filesystem::path path, MonoBitmap picture) {
+  static constexpr std::size_t kNoFailure = ~std::size_t(0);
+
+  // Pictures are handed in with rising sequence numbers.
+  void Save(std::filesystem::path path, MonoBitmap picture, std::size_t sequence) {
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [&] { return queue_.size() < kMaxQueued || error_; });
     if (error_) std::rethrow_exception(error_);
-    queue_.emplace_back(std::move(path), std::move(picture));
+    queue_.push_back({std::move(path), std::move(picture), sequence});
     cv_.notify_all();
   }
-  // Waits until every picture is saved; rethrows the first failure.
-  void Finish() {
-    Close();
+  // Waits until every picture handed in so far is done with. Returns the
+  // sequence number of the first that could not be saved (every one before
+  // it is saved), or kNoFailure; failure receives the error.
+  std::size_t WaitSaved(std::exception_ptr& failure) {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return done_; });
-    if (error_) std::rethrow_exception(error_);
+    cv_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
+    failure = error_;
+    return failed_;
   }
 
  private:
@@ -114,45 +122,58 @@ class PictureSaver {
     for (;;) {
       cv_.wait(lock, [&] { return closed_ || !queue_.empty(); });
       if (queue_.empty()) break;
-      auto [path, picture] = std::move(queue_.front());
+      Item item = std::move(queue_.front());
       queue_.pop_front();
       cv_.notify_all();
       if (error_) continue;  // drain without writing more
+      ++busy_;
       lock.unlock();
       std::exception_ptr failure;
       try {
-        SavePicture(path, picture);
+        SavePicture(item.path, item.picture);
       } catch (...) {
         failure = std::current_exception();
       }
       lock.lock();
-      if (failure && !error_) error_ = failure;
+      --busy_;
+      if (failure) {
+        if (!error_) error_ = failure;
+        failed_ = std::min(failed_, item.sequence);
+      }
+      cv_.notify_all();
     }
-    done_ = true;
-    cv_.notify_all();
   }
 
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<std::pair<std::filesystem::path, MonoBitmap>> queue_;
+  struct Item {
+    std::filesystem::path path;
+    MonoBitmap picture;
+    std::size_t sequence;
+  };
+  std::deque<Item> queue_;
   std::exception_ptr error_;
+  std::size_t failed_ = kNoFailure;
+  int busy_ = 0;
   bool closed_ = false;
-  bool done_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
-// Writes the rendered fonts one by one in job order.
+// Writes the rendered fonts one by one in job order, and their catalogue
+// entries in batches.
 class Writer {
  public:
   Writer(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total,
-         PictureSaver* pictures)
-      : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures) {
-    const std::int32_t count = db_.FontCount();
-    for (std::int32_t n = 0; n < count; ++n) {
-      const TFontEntry e = db_.ReadFontEntry(n);
+         PictureSaver* pictures, CatalogueBatching batching)
+      : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures),
+        batching_(batching), patterns_(db, static_cast<int>(PatternForm::Counts)) {
+    const std::vector<TFontEntry> entries = db_.ReadFontEntries();
+    for (const TFontEntry& e : entries) {
       std::int32_t& top = highest_[TrimRight(e.Code)];
       top = std::max(top, e.PictureNumber);
     }
+    next_ = static_cast<std::int32_t>(entries.size());
+    lastAppend_ = Clock::now();
   }
 
   // False when the build is to stop.
@@ -165,17 +186,24 @@ class Writer {
         Reject(entry, "the foundry has no picture number left");
       } else {
         entry.PictureNumber = top + 1;
-        // Saved ahead of the catalogue entry (or, with a saver, by the end of
-        // the build), so that a catalogued font has its picture.
+        // Saved ahead of the catalogue entry: a batch waits for its pictures.
         const std::filesystem::path picture = db_.PictureFileName(entry);
         if (pictures_)
-          pictures_->Save(picture, std::move(rendered.sample));
+          pictures_->Save(picture, std::move(rendered.sample), std::size_t(next_));
         else
           SavePicture(picture, rendered.sample);
-        const std::int32_t number = StoreFontPatterns(db_, entry, rendered.patterns);
+        const std::int32_t number = next_;
+        WriteFontPatterns(db_, patterns_, entry, true, number, rendered.patterns);
+        AppendLogLine(db_, "");
+        ++next_;
         top = entry.PictureNumber;
+        pending_.push_back(entry);
+        pendingNumbers_.push_back(number);
         result_.added.push_back(entry);
         result_.numbers.push_back(number);
+        if (static_cast<int>(pending_.size()) >= batching_.fonts ||
+            std::chrono::duration<double>(Clock::now() - lastAppend_).count() >= batching_.seconds)
+          Flush();
       }
     }
     ++done_;
@@ -189,20 +217,73 @@ class Writer {
     return true;
   }
 
+  // Catalogues the fonts written since the last batch, once their pictures
+  // are on disk; when a picture could not be saved, the fonts before it,
+  // and then throws.
+  void Flush() {
+    lastAppend_ = Clock::now();
+    std::size_t ready = pending_.size();
+    std::exception_ptr failure;
+    if (pictures_) {
+      const std::size_t failed = pictures_->WaitSaved(failure);
+      ready = 0;
+      while (ready < pending_.size() && std::size_t(pendingNumbers_[ready]) < failed) ++ready;
+    }
+    if (ready > 0) {
+      const std::vector<TFontEntry> batch(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+      const std::vector<std::int32_t> numbers = db_.AppendFontEntries(batch);
+      for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (numbers[i] != pendingNumbers_[i])
+          throw ZorError("Cannot enter \"" + EntryTitle(pending_[i]) + "\" in the catalogue " +
+                         db_.CatalogueFileName() + " as font " + std::to_string(pendingNumbers_[i]));
+      pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+      pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
   void Reject(const TFontEntry& entry, const std::string& reason) {
     result_.rejected.push_back({entry, reason});
     if (progress_) progress_->Rejected(entry, reason);
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   TDatabase& db_;
   BuildResult& result_;
   IBuildProgress* progress_;
   int total_;
   PictureSaver* pictures_;
+  CatalogueBatching batching_;
+  TPatternRecordWriter patterns_;
   int done_ = 0;
+  std::int32_t next_ = 0;
   std::map<std::string, std::int32_t> highest_;
+  std::vector<TFontEntry> pending_;
+  std::vector<std::int32_t> pendingNumbers_;
+  Clock::time_point lastAppend_;
 };
+
+// Runs the writer over the fonts in order; the fonts written completely
+// before a failure are still catalogued.
+template <typename Next>
+void WriteAll(Writer& writer, const std::vector<TFontEntry>& todo, Next next) {
+  try {
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+      Rendered r = next(i);
+      if (!writer.Store(todo[i], r)) break;
+    }
+  } catch (...) {
+    try {
+      writer.Flush();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  writer.Flush();
+}
 
 // Workers take jobs in order but never run more than `window` ahead of the
 // writer, so finished fonts waiting to be written stay few.
@@ -278,12 +359,15 @@ class ParallelRenderer {
 }  // namespace
 
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
-                          int jobsCount, IBuildProgress* progress) {
+                          int jobsCount, IBuildProgress* progress, CatalogueBatching batching) {
   BuildResult result;
   EnsureDatabase(db);
 
   std::vector<TFontEntry> todo;
   std::set<std::tuple<std::string, std::string, char>> seen;
+  // The identities already catalogued, as records store them.
+  std::set<std::tuple<std::string, std::string, char>> catalogued;
+  for (const TFontEntry& e : db.ReadFontEntries()) catalogued.insert({e.Name, e.Code, e.Style});
   for (FontJob& job : jobs) {
     TFontEntry& e = job.entry;
     e.Name = TrimRight(e.Name);
@@ -292,7 +376,9 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
       ++result.duplicates;
       continue;
     }
-    if (db.FindFontEntry(e, false) >= 0) {
+    std::string code = e.Code.substr(0, std::min<std::size_t>(e.Code.size(), 3));
+    code.resize(3, ' ');
+    if (catalogued.count({TrimRight(e.Name), code, e.Style})) {
       ++result.alreadyCatalogued;
       continue;
     }
@@ -320,23 +406,14 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   }
 
   if (threads == 1) {
-    Writer writer(db, result, progress, total, nullptr);
-    for (const TFontEntry& e : todo) {
-      Rendered r = Render(e, *rasterisers.front());
-      if (!writer.Store(e, r)) break;
-    }
+    Writer writer(db, result, progress, total, nullptr, batching);
+    WriteAll(writer, todo, [&](std::size_t i) { return Render(todo[i], *rasterisers.front()); });
     return result;
   }
-  PictureSaver pictures;
-  Writer writer(db, result, progress, total, &pictures);
-  {
-    ParallelRenderer renderer(todo, rasterisers);
-    for (std::size_t i = 0; i < todo.size(); ++i) {
-      Rendered r = renderer.Take(i);
-      if (!writer.Store(todo[i], r)) break;
-    }
-  }
-  pictures.Finish();
+  PictureSaver pictures(threads);
+  Writer writer(db, result, progress, total, &pictures, batching);
+  ParallelRenderer renderer(todo, rasterisers);
+  WriteAll(writer, todo, [&](std::size_t i) { return renderer.Take(i); });
   return result;
 }
 

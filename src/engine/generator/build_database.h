@@ -51,6 +51,16 @@ struct BuildResult {
   bool aborted = false;
 };
 
+// How the build makes its catalogue entries durable: the entries of several
+// consecutive fonts are appended with one write and one sync, and the sorted
+// catalogue is rewritten once per batch. A font is catalogued only after its
+// patterns, log lines and sample picture are written, so a build stopped at
+// any moment leaves no catalogued font without them.
+struct CatalogueBatching {
+  int fonts = 32;        // a batch is appended once it holds this many fonts,
+  double seconds = 0.5;  // or once this long has passed since the last one
+};
+
 // Adds the jobs' fonts to the database at db's directory, creating the
 // database there first when it has no catalogue. Duplicate identities (name,
 // code, style) and fonts already catalogued are skipped; fonts that cannot be
@@ -59,9 +69,10 @@ struct BuildResult {
 // in the catalogue, from 1), its patterns, its catalogue entry, its log lines
 // and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
 // threads (0: one per core) but written on the calling thread in the jobs'
-// order, so the files do not depend on the thread count. Throws ZorError when
-// the database cannot be created or written; fonts written until then stay.
+// order, so the files do not depend on the thread count or the batching.
+// Throws ZorError when the database cannot be created or written; fonts
+// written completely until then stay catalogued.
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
-                          int jobsCount, IBuildProgress* progress = nullptr);
+                          int jobsCount, IBuildProgress* progress = nullptr, CatalogueBatching batching = {});
 
 }  // namespace zor
