@@ -74,6 +74,22 @@ void TPelPic::BitmapReplaced() {
   BitmapChanged();
 }
 
+void TPelPic::BitmapChangedIn(const QRect& area) {
+  const QRect r = area.intersected(image_.rect());
+  if (r.isEmpty()) return;
+  const bool mono = bitmap_.isMonochrome();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const Rgb c = bitmap_.pixel(x, y);
+      // A monochrome image is indexed: 0 white, 1 black.
+      if (mono)
+        image_.setPixel(x, y, IsExactlyBlack(c) ? 1u : 0u);
+      else
+        image_.setPixel(x, y, 0xFF000000u | (c & 0xFFFFFFu));
+    }
+  update(r);
+}
+
 void TPelPic::FitToBitmap() {
   resize(bitmap_.width(), bitmap_.height());
   // Shown in a scroll area, the size hint is what it lays out.

@@ -41,6 +41,9 @@ class TPelPic : public QWidget {
   // The same after the picture was replaced whole (maybe in another size):
   // also scrolls to (0, 0) and takes the new size.
   void BitmapReplaced();
+  // The same for a change inside area only (the eraser): just that part of
+  // the screen is redrawn.
+  void BitmapChangedIn(const QRect& area);
 
   QString FileName() const { return fileName_; }
   // Loads the named file (any format LoadPicture reads) with the hourglass

@@ -25,8 +25,11 @@
 #include "gui/app/busy_cursor.h"
 #include "gui/scan/pel_pic.h"
 #include "gui/scan/selection_view.h"
+#include "gui/scan/tasks/filter_task.h"
 #include "gui/scan/tasks/polygon_task.h"
 #include "gui/scan/tasks/rect_task.h"
+#include "gui/scan/tasks/rubber_task.h"
+#include "gui/scan/tasks/turn_task.h"
 #include "gui/scan/tasks/wand_task.h"
 #include "gui/scan/tool_cursors.h"
 #include "platform/qt/image_io.h"
@@ -292,7 +295,9 @@ TMouseTask* TScanForm::CreateTask(int tool) {
     case 0: return new TWandTask(this);
     case 1: return new TPolygonTask(this);
     case 2: return new TRectTask(this);
-    // The eraser, filter and turn tools have no task yet.
+    case 3: return new TRubberTask(this);
+    case 4: return new TFilterTask(this);
+    case 5: return new TTurnTask(this);
     default: return nullptr;
   }
 }

@@ -45,6 +45,8 @@ class TScanForm : public QWidget {
   void SavePicture(const QString& name);
   QString ScanFileName() const;
   bool Modified() const { return modified_; }
+  // The editing tools mark the picture changed.
+  void SetModified(bool value) { modified_ = value; }
   // Does nothing unless the clipboard holds an image.
   void PasteFromClipboard();
   void ShowCharacterBitmap(const MonoBitmap& b);

@@ -1,0 +1,30 @@
+#include "gui/scan/tasks/filter_task.h"
+
+#include <optional>
+
+#include "engine/scan/filter.h"
+#include "engine/scan/undo.h"
+#include "gui/app/busy_cursor.h"
+#include "gui/scan/pel_pic.h"
+#include "gui/scan/scan_form.h"
+
+namespace zor {
+
+void TFilterTask::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+  FreeAtExit freeAtExit(this);
+  TScanForm* scan = form();
+  scan->ClearSelection();
+  scan->BeginUndoable(ukFilter);
+  const bool right = button == Qt::RightButton;
+  {
+    // Keeping pure black copies the whole picture: show the hourglass.
+    std::optional<TBusyCursor> hourglass;
+    if (right) hourglass.emplace();
+    FilterPicture(scan->image()->EditBitmap(), x, y, right);
+  }
+  scan->image()->BitmapChanged();
+  scan->UpdateMonochromeTools();
+  scan->SetModified(true);
+}
+
+}  // namespace zor
