@@ -761,15 +761,11 @@ TEST_F(ScanWindowTest, ToolsWithoutATaskDoNothingAndCursorsFollowTheTool) {
   OpenPage();
   palette()->SelectTool(kWand);
   Click(InkAt(page_, 0));
-  const TRegion before = *selection();
   EXPECT_EQ(pic()->cursor().hotSpot(), QPoint(3, 3));
 
+  // The eraser, filter and turn tasks are tested with the editing tools.
   palette()->SelectTool(kEraser);
   EXPECT_EQ(pic()->cursor().hotSpot(), QPoint(8, 19));
-  Click(QPoint(5, 5));
-  EXPECT_EQ(App().currentScan->Task(), nullptr);
-  EXPECT_TRUE(palette()->isEnabled());
-  EXPECT_EQ(*selection(), before);
 
   const std::vector<std::pair<int, QPoint>> hot = {
       {kWand, {3, 3}}, {kPolygon, {8, 7}}, {kRectangle, {7, 4}},
