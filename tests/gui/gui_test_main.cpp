@@ -3,12 +3,28 @@
 #include <QApplication>
 #include <QImageReader>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "gui/app/tip_window.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Every test process gets settings of its own: tests run in parallel, and
+  // one test's DataDir or tip flags must not decide what another one sees.
+  std::string config = (std::filesystem::temp_directory_path() / "zorbalin-gui-config-XXXXXX").string();
+  if (::mkdtemp(config.data()) == nullptr) return 2;
+  ::setenv("ZORBALIN_CONFIG_DIR", config.c_str(), 1);
+  struct RemoveConfig {
+    std::string dir;
+    ~RemoveConfig() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } removeConfig{config};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
