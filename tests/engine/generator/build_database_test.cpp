@@ -10,6 +10,7 @@
 #include "engine/core/errors.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
+#include "engine/recognition/char_index.h"
 #include "fake_rasteriser.h"
 #include "support/sandbox.h"
 
@@ -187,6 +188,80 @@ TEST(BuildDatabaseTest, PictureThatCannotBeSavedFailsTheBuild) {
     TDatabase db(box.str());
     box.writeFile("PICT/PRI", "a file where the foundry folder belongs");
     EXPECT_THROW(BuildDatabase(db, MixedJobs(), MakeInstalled, jobs), ZorError) << jobs;
+    EXPECT_EQ(db.FontCount(), 0) << jobs;
+  }
+}
+
+// The second job is the first of foundry ADO: with its picture refused, the
+// first font, written completely, is catalogued and nothing after it.
+TEST(BuildDatabaseTest, FontsBeforeAFailureStayCatalogued) {
+  for (int jobs : {1, 4}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    box.writeFile("PICT/ADO", "a file where the foundry folder belongs");
+    EXPECT_THROW(BuildDatabase(db, MixedJobs(), MakeInstalled, jobs), ZorError) << jobs;
+    ASSERT_EQ(db.FontCount(), 1) << jobs;
+    EXPECT_EQ(db.ReadFontEntry(0).Name, "Alpha");
+    EXPECT_EQ(db.SortedRecordCount(), 1) << jobs;
+  }
+}
+
+// What a build stopped at any moment would leave: checked after every font.
+class CrashSafetyCheck : public IBuildProgress {
+ public:
+  CrashSafetyCheck(const test::Sandbox& box, TDatabase& db) : box_(box), db_(db) {}
+  void Progress(int done, int, const std::string&) override {
+    if (done == 0) return;
+    const std::int32_t count = db_.FontCount();
+    counts.push_back(count);
+    EXPECT_EQ(db_.SortedRecordCount(), count) << "after font " << done;
+    for (std::int32_t n = 0; n < count; ++n) {
+      const TFontEntry e = db_.ReadFontEntry(n);
+      EXPECT_TRUE(std::filesystem::exists(db_.PictureFileName(e))) << EntryTitle(e);
+      for (int ch = 0; ch < kCharCount; ++ch)
+        EXPECT_GE(std::filesystem::file_size(box_ / ("DTA/c" + std::to_string(ch))),
+                  std::uintmax_t(n + 1) * kPatternRecordSize)
+            << EntryTitle(e) << " character " << ch;
+    }
+  }
+  std::vector<std::int32_t> counts;
+
+ private:
+  const test::Sandbox& box_;
+  TDatabase& db_;
+};
+
+TEST(BuildDatabaseTest, CatalogueGrowsInWholeBatchesOfCompleteFonts) {
+  test::Sandbox reference;
+  TDatabase refDb(reference.str());
+  BuildDatabase(refDb, MixedJobs(), MakeInstalled, 1);
+  const auto expected = Tree(reference);
+
+  for (int jobs : {1, 3}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    CrashSafetyCheck check(box, db);
+    const BuildResult result = BuildDatabase(db, MixedJobs(), MakeInstalled, jobs, &check, {4, 1e9});
+    ASSERT_EQ(result.added.size(), 18u);
+    ASSERT_EQ(check.counts.size(), 20u);
+    // Appended four at a time, the rest at the end.
+    std::int32_t stored = 0;
+    for (std::size_t i = 0; i < check.counts.size(); ++i) {
+      if (i != 4 && i != 7) ++stored;  // the two rejected jobs
+      EXPECT_EQ(check.counts[i], stored / 4 * 4) << "after font " << i + 1 << ", jobs " << jobs;
+    }
+    EXPECT_EQ(db.FontCount(), 18);
+    EXPECT_TRUE(Tree(box) == expected) << "jobs " << jobs;
+  }
+  // A batch of one font, and batches by time alone, give the same files.
+  for (CatalogueBatching batching : {CatalogueBatching{1, 1e9}, CatalogueBatching{1000, 0}}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    CrashSafetyCheck check(box, db);
+    BuildDatabase(db, MixedJobs(), MakeInstalled, 4, &check, batching);
+    for (std::size_t i = 0; i < check.counts.size(); ++i)
+      EXPECT_EQ(check.counts[i], std::int32_t(i + 1) - (i >= 4) - (i >= 7)) << "after font " << i + 1;
+    EXPECT_TRUE(Tree(box) == expected);
   }
 }
 
