@@ -13,18 +13,22 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // Every test process gets settings of its own: tests run in parallel, and
-  // one test's DataDir or tip flags must not decide what another one sees.
-  std::string config = (std::filesystem::temp_directory_path() / "zorbalin-gui-config-XXXXXX").string();
-  if (::mkdtemp(config.data()) == nullptr) return 2;
-  ::setenv("ZORBALIN_CONFIG_DIR", config.c_str(), 1);
+  // Unless told where (the screenshots script), every test process gets
+  // settings of its own: tests run in parallel, and one test's DataDir or
+  // tip flags must not decide what another one sees.
   struct RemoveConfig {
     std::string dir;
     ~RemoveConfig() {
       std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
-  } removeConfig{config};
+  } removeConfig;
+  if (qEnvironmentVariableIsEmpty("ZORBALIN_CONFIG_DIR")) {
+    std::string config = (std::filesystem::temp_directory_path() / "zorbalin-gui-config-XXXXXX").string();
+    if (::mkdtemp(config.data()) == nullptr) return 2;
+    ::setenv("ZORBALIN_CONFIG_DIR", config.c_str(), 1);
+    removeConfig.dir = config;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
