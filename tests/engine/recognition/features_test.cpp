@@ -237,6 +237,24 @@ TEST(CountCells, MatchesPlainSamplingOnRandomShapesAndBoxes) {
     }
 }
 
+// The counting takes a box's sample columns a row at a time, in one pass
+// or two depending on how many 64-pixel words the box spans: boxes on both
+// sides of 8 and 16 words, at offsets within a word, count as the plain
+// definition does.
+TEST(CountCells, BoxesSpanningManyWordsOfARow) {
+  std::mt19937 rng(77);
+  const MonoBitmap bm = randomShape(rng, 1200, 620);
+  struct Case {
+    int left, width;
+  };
+  const Case cases[] = {{0, 448}, {1, 449}, {63, 450}, {64, 512}, {5, 511}, {60, 513},
+                        {0, 575}, {33, 577}, {0, 960}, {1, 1024}, {63, 1025}, {70, 1088}, {100, 1100}};
+  for (const Case& c : cases) {
+    const TRect box{c.left, 600 - c.width / 2, c.left + c.width - 1, 600 + c.width / 2 - 1};
+    EXPECT_EQ(CountCells(bm, box), refCountCells(bm, box)) << show(box);
+  }
+}
+
 TEST(CountCells, BoxesOverhangingEachSide) {
   std::mt19937 rng(5);
   const MonoBitmap bm = randomShape(rng, 150, 130);
