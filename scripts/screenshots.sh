@@ -29,7 +29,7 @@ if [ ! -e "$DATA/FONTLIST.IDX" ]; then
 fi
 DATA=$(cd "$DATA" && pwd)
 TEXT="Hamburg fonts"
-"$BUILD/zorbalin-render" --font "DejaVu Serif" --cell 100 "$TEXT" "$WORK/page.pbm"
+"$BUILD/zorbalin-render" --font "DejaVu Serif" --cell 200 "$TEXT" "$WORK/page.pbm"
 
 # Settings of this run only.
 export ZORBALIN_CONFIG_DIR=$WORK/config
