@@ -623,7 +623,7 @@ TEST_F(TurnToolTest, AbortKeepsThePictureAndDropsTheUndoStep) {
 // --- a turned page, for scripts/screenshots.sh ------------------------------------
 //
 // Runs only when ZORBALIN_SCREENSHOT_DIR names a folder for the pictures;
-// ZORBALIN_SCREENSHOT_PAGE, when set, is the page to skew and straighten.
+// ZORBALIN_SCREENSHOT_TEXT, when set, is the text set on the page.
 
 TEST(Screenshots, TurnedPage) {
   const QString out = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DIR");
@@ -639,14 +639,17 @@ TEST(Screenshots, TurnedPage) {
   profile.SetEntry("tip");
   profile.SetText("1110000");
 
+  // A page of the script's text at a size that fits the screen twice over.
+  QString text = qEnvironmentVariable("ZORBALIN_SCREENSHOT_TEXT");
+  if (text.isEmpty()) text = QStringLiteral("Hamburg fonts");
   MonoBitmap page;
-  const QString given = qEnvironmentVariable("ZORBALIN_SCREENSHOT_PAGE");
-  if (!given.isEmpty()) {
-    const Picture p = LoadPicture(given.toStdString());
-    if (p.isMonochrome()) page = p.mono();
+  auto raster = MakeFreeTypeRasteriser();
+  if (raster->SelectFont("DejaVu Serif", ' ', FontSize{FontSize::Kind::CellHeight, 90})) {
+    const std::string line = text.toStdString();
+    page = MonoBitmap(raster->TextWidth(line) + 80, 180);
+    raster->DrawText(page, 40, 40, line);
   }
-  if (!page.hasInk()) page = RenderPage(620, 130, "HEIMAT ZIMMER");
-  ASSERT_TRUE(page.hasInk());
+  ASSERT_TRUE(page.hasInk()) << "DejaVu Serif is not installed";
   MonoBitmap skewed = page;
   TurnPicture(skewed, 0, 0, 100, 5, false, nullptr);
   const std::string path = (box / "skewed.bmp").string();
@@ -676,10 +679,13 @@ TEST(Screenshots, TurnedPage) {
                    Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(image, &move);
   settle();
-  const QImage before = frame->grab().toImage();
+  // The scan window as it stands, the band along the base line or turned.
+  auto shot = [] { return App().currentScan->parentWidget()->grab().toImage(); };
+  const QImage before = shot();
   QTest::mouseRelease(image, Qt::LeftButton, {}, right);
   settle();
-  const QImage after = frame->grab().toImage();
+  settle();
+  const QImage after = shot();
 
   QImage sheet(before.width() + after.width() + 30, std::max(before.height(), after.height()) + 20,
                QImage::Format_RGB32);
