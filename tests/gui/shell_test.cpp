@@ -769,6 +769,27 @@ TEST_F(ShellTest, AbortReachesTheFlagWhileALoopSetsPositions) {
   gauge.Hide();
 }
 
+// A long operation disables the main window, which owns the progress window:
+// the Abort button must still take the click.
+TEST_F(ShellTest, AbortStaysUsableWhileTheMainWindowIsDisabled) {
+  StartAndShow();
+  ASSERT_NE(App().finder, nullptr);
+  IMainWindow* mainWindow = App().finder->Hooks().mainWindow;
+  ASSERT_NE(mainWindow, nullptr);
+  TGauge& gauge = *App().progress;
+  gauge.Reset();
+  gauge.Show();
+  mainWindow->SetEnabled(false);
+  EXPECT_FALSE(App().mainForm->isEnabled());
+  EXPECT_TRUE(gauge.AbortButton()->isEnabled());
+  QTest::mouseClick(gauge.AbortButton(), Qt::LeftButton);
+  EXPECT_TRUE(gauge.Aborted());
+  mainWindow->SetEnabled(true);
+  EXPECT_TRUE(App().mainForm->isEnabled());
+  gauge.Reset();
+  gauge.Hide();
+}
+
 // --- about, data directory -------------------------------------------------------
 
 TEST_F(ShellTest, AboutWindowShowsThePictureAndTheTextsAndAnyKeyClosesIt) {

@@ -46,6 +46,10 @@ void TPaletteBridge::SetEnabled(bool enabled) {
 
 void TMainWindowBridge::SetEnabled(bool enabled) {
   if (App().mainForm) App().mainForm->setEnabled(enabled);
+  // The progress window is owned by the main window, and Qt disables owned
+  // windows with their owner: its Abort button must stay usable while the
+  // main window takes no input.
+  if (App().progress) App().progress->setEnabled(true);
 }
 
 void TTipsBridge::ShowTip(int tip) {

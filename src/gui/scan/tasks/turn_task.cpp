@@ -4,7 +4,6 @@
 #include "engine/scan/undo.h"
 #include "gui/app/app_hooks.h"
 #include "gui/app/busy_cursor.h"
-#include "gui/app/progress_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/scan/pel_pic.h"
 #include "gui/scan/scan_form.h"
@@ -28,21 +27,6 @@ class MarkModified {
   bool active_;
 };
 
-// The main window taken out of input for the turn, but not the progress
-// window: as the main window's child it would be disabled with it, and its
-// Abort button is the one control that must stay alive.
-class TMainWindowButProgress : public IMainWindow {
- public:
-  explicit TMainWindowButProgress(IMainWindow* main) : main_(main) {}
-  void SetEnabled(bool enabled) override {
-    if (main_) main_->SetEnabled(enabled);
-    if (!enabled && App().progress) App().progress->setEnabled(true);
-  }
-
- private:
-  IMainWindow* main_;
-};
-
 }  // namespace
 
 void TTurnTask::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
@@ -60,11 +44,10 @@ void TTurnTask::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
   // picture unmodified; any other drag marks it, also when it is aborted.
   MarkModified modified(scan, TurnAngle(start.x(), start.y(), x, y).has_value());
   const TPatternFinderHooks hooks = AppHooks();
-  TMainWindowButProgress mainWindow(hooks.mainWindow);
   const TurnOutcome outcome =
       TurnPicture(scan->image()->EditBitmap().mono(), start.x(), start.y(), x, y,
                   shift.testFlag(Qt::ShiftModifier), hooks.progress, hooks.palette,
-                  &mainWindow);
+                  hooks.mainWindow);
   switch (outcome) {
     case TurnOutcome::Aborted:
       scan->BeginUndoable(ukNone);  // the step is dropped, the picture kept
