@@ -100,7 +100,7 @@ const char kGenerateHelp[] =
 
 const char kBuildHelp[] =
     "usage: zorbalin-cli build-database DIR [--family PATTERN]... [--files-from LIST]\n"
-    "                                   [--jobs N]\n"
+    "                                   [--jobs N] [--verbose]\n"
     "\n"
     "Creates the database in DIR if needed and adds every installed scalable font\n"
     "style not catalogued yet that holds all 62 characters, or only those whose\n"
@@ -108,7 +108,8 @@ const char kBuildHelp[] =
     "font's maker (PRI when unknown). Fonts are drawn on N threads (default: one\n"
     "per core); the files do not depend on N. With --files-from only the font\n"
     "files named in LIST (one path a line) are considered, so the same list gives\n"
-    "the same database on every machine.\n";
+    "the same database on every machine. Font styles that cannot be catalogued\n"
+    "(missing characters, not installed) are counted; --verbose names each.\n";
 
 void Require(bool ok, const std::string& message) {
   if (!ok) throw UsageError(message);
@@ -540,13 +541,15 @@ class BuildDatabaseCommand : public Command {
     const ParsedArgs a = ParseArgs("build-database", args,
                                    {{"--family", true, true},
                                     {"--files-from", true, false},
-                                    {"--jobs", true, false}});
+                                    {"--jobs", true, false},
+                                    {"--verbose", false, false}});
     help_ = a.flag("--help");
     if (help_) return;
     Require(a.positional.size() == 1, "build-database needs exactly one DIR");
     dir_ = NormaliseDataDirectory(a.positional[0]);
     patterns_ = a.values("--family");
     if (auto f = a.value("--files-from")) filesFrom_ = *f;
+    verbose_ = a.flag("--verbose");
     if (auto j = a.value("--jobs")) jobs_ = ParseIntOption("--jobs", *j, 1, 1024);
   }
   int Run(std::ostream& out, std::ostream& err) override {
@@ -570,7 +573,11 @@ class BuildDatabaseCommand : public Command {
       result = BuildDatabase(db, std::move(jobs), [] { return MakeFreeTypeRasteriser(); }, jobs_, &bar);
       rejected = bar.rejected();
     }
-    for (const auto& r : rejected) err << "zorbalin-cli: skipped " << r << "\n";
+    if (verbose_)
+      for (const auto& r : rejected) err << "zorbalin-cli: skipped " << r << "\n";
+    else if (!rejected.empty())
+      err << "zorbalin-cli: skipped " << rejected.size()
+          << " font styles that cannot be catalogued (--verbose lists them)\n";
     out << "added " << result.added.size() << " fonts to " << dir_ << " (" << result.alreadyCatalogued
         << " catalogued before, " << result.rejected.size() << " skipped); " << db.FontCount()
         << " fonts in all\n";
@@ -582,6 +589,7 @@ class BuildDatabaseCommand : public Command {
   std::string dir_;
   std::vector<std::string> patterns_;
   std::string filesFrom_;
+  bool verbose_ = false;
   int jobs_ = 0;
 };
 

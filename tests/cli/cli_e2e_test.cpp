@@ -34,7 +34,8 @@ struct Outcome {
 };
 
 // Runs the tool with the arguments; settings go to configDir.
-Outcome RunCli(const std::vector<std::string>& args, const std::string& configDir) {
+Outcome RunCli(const std::vector<std::string>& args, const std::string& configDir,
+               const char* program = ZORBALIN_CLI_PATH) {
   int outPipe[2], errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
   const pid_t pid = ::fork();
@@ -45,10 +46,10 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& configDi
     ::close(errPipe[0]);
     ::setenv("ZORBALIN_CONFIG_DIR", configDir.c_str(), 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZORBALIN_CLI_PATH));
+    argv.push_back(const_cast<char*>(program));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(ZORBALIN_CLI_PATH, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
   ::close(outPipe[1]);
@@ -364,10 +365,16 @@ TEST_F(CliEndToEnd, DataDirectoryFromTheSettings) {
   const Outcome o = RunCli({"catalogue"}, cfg);
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(static_cast<std::int32_t>(SplitLines(o.out).size()), TDatabase(db_).FontCount());
-  // Nothing configured and nothing beside the program: the message says where it looked.
-  const Outcome none = RunCli({"catalogue"}, path("cfg-none"));
+  // Nothing configured and nothing beside the program (a copy of it in a
+  // folder of its own, since the build folder may hold the default
+  // database): the message says where it looked.
+  const std::string program = path("bin") + "/zorbalin-cli";
+  std::filesystem::create_directories(path("bin"));
+  std::filesystem::copy_file(ZORBALIN_CLI_PATH, program,
+                             std::filesystem::copy_options::overwrite_existing);
+  const Outcome none = RunCli({"catalogue"}, path("cfg-none"), program.c_str());
   EXPECT_EQ(none.code, 1);
-  const std::string beside = std::filesystem::path(ZORBALIN_CLI_PATH).parent_path().string() + "/ZORDATA/";
+  const std::string beside = path("bin") + "/ZORDATA/";
   EXPECT_NE(none.err.find(beside), std::string::npos) << none.err;
 }
 
