@@ -1,0 +1,45 @@
+#include "engine/database/catalogue_search.h"
+
+#include <fstream>
+
+#include "engine/app/text_table.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+
+namespace zor {
+
+std::string UpperAsciiText(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
+                             std::int32_t position, const TextTable& texts) {
+  const std::string path = db.SortedCatalogueFileName();
+  std::ifstream file(path, std::ios::binary);  // one open for the whole search
+  const std::string wanted = UpperAsciiText(target);
+  const std::int32_t lastRow = db.FontCount() - 1;
+  if (position < -1) position = -1;
+  while (position < lastRow) {
+    ++position;
+    TFontEntry entry = EmptyFontEntry();
+    FontRecord record{};
+    if (file.is_open()) {
+      file.clear();
+      file.seekg(static_cast<std::streamoff>(position) * kFontRecordSize);
+      if (file.read(reinterpret_cast<char*>(record.data()), kFontRecordSize))
+        entry = DecodeFontRecord(record.data(), path + " record " + std::to_string(position));
+    }
+    if (UpperAsciiText(EntryDisplayText(entry, texts)).find(wanted) != std::string::npos)
+      return position;
+  }
+  return -1;
+}
+
+std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
+                             std::int32_t position) {
+  return SearchCatalogue(db, target, position, TextTable::Builtin());
+}
+
+}  // namespace zor

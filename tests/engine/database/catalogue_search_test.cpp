@@ -1,0 +1,109 @@
+#include "engine/database/catalogue_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/text_table.h"
+#include "engine/core/errors.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+// A catalogue whose sorted order differs from its record order.
+class CatalogueSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    texts_.Set(100, "ADOAdobe");
+    texts_.Set(101, "BITBitstream");
+    texts_.Set(102, "LINLinotype");
+    texts_.Set(103, "---");
+    std::string idx;
+    for (const TFontEntry& e : std::vector<TFontEntry>{
+             {"Zapf Chancery", "ADO", 1, '2'}, {"Futura", "BIT", 2, ' '}, {"Garamond", "ADO", 3, '2'},
+             {"Baskerville", "LIN", 4, '1'},  {"Garamond", "ADO", 5, ' '}, {"Optima", "LIN", 6, '3'}}) {
+      const FontRecord r = EncodeFontRecord(e);
+      idx.append(r.begin(), r.end());
+    }
+    box_.writeFile("FONTLIST.IDX", idx);
+    db_.SetDataDirectory(box_.str());
+    ASSERT_TRUE(db_.RebuildSortedCatalogue());
+    for (std::int32_t r = 0; r < db_.FontCount(); ++r)
+      rows_.push_back(UpperAsciiText(EntryDisplayText(db_.ReadSortedEntry(r), texts_)));
+  }
+
+  // Every row a search visits in turn, from the top until it starts over.
+  std::vector<std::int32_t> AllMatches(const std::string& target) const {
+    std::vector<std::int32_t> found;
+    std::int32_t pos = SearchCatalogue(db_, target, -1, texts_);
+    while (pos >= 0) {
+      found.push_back(pos);
+      pos = SearchCatalogue(db_, target, pos, texts_);
+    }
+    return found;
+  }
+  // The rows holding the target, straight from the rows' texts.
+  std::vector<std::int32_t> RowsHolding(const std::string& target) const {
+    std::vector<std::int32_t> out;
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+      if (rows_[r].find(target) != std::string::npos) out.push_back(static_cast<std::int32_t>(r));
+    return out;
+  }
+
+  test::Sandbox box_;
+  TDatabase db_;
+  TextTable texts_;
+  std::vector<std::string> rows_;
+};
+
+TEST_F(CatalogueSearchTest, FindsStyleMarksFoundryNamesAndNamesInRowOrder) {
+  struct Case {
+    std::string target;  // as typed
+    std::size_t count;
+  } cases[] = {
+      {"<ITA>", 2},  // Garamond <ita>, Zapf Chancery <ita>; not <bol,ita>
+      {"ITA>", 3},
+      {"ADOBE", 3},  // the foundry name is part of every row's text
+      {"linotype", 2},
+      {"GARAMOND", 2},
+      {"RAMOND  (AD", 1},  // the regular Garamond: title, blank, foundry suffix
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::int32_t> found = AllMatches(c.target);
+    EXPECT_EQ(found.size(), c.count) << c.target;
+    EXPECT_EQ(found, RowsHolding(UpperAsciiText(c.target))) << c.target;
+  }
+  // The rows are the sorted catalogue's: Baskerville comes first.
+  EXPECT_EQ(AllMatches("BASKERVILLE"), std::vector<std::int32_t>{0});
+}
+
+TEST_F(CatalogueSearchTest, SearchAgainAfterTheLastRowOrWithoutMatchStartsOver) {
+  const std::int32_t last = db_.FontCount() - 1;
+  ASSERT_EQ(RowsHolding("ZAPF"), std::vector<std::int32_t>{last});
+  EXPECT_EQ(SearchCatalogue(db_, "ZAPF", -1, texts_), last);
+  EXPECT_EQ(SearchCatalogue(db_, "ZAPF", last, texts_), -1);
+  EXPECT_EQ(SearchCatalogue(db_, "NOWHERE", -1, texts_), -1);
+  // Searching on from a match skips that row and the ones before it.
+  EXPECT_EQ(SearchCatalogue(db_, "ADOBE", RowsHolding("ADOBE").back(), texts_), -1);
+}
+
+TEST_F(CatalogueSearchTest, MissingSortedCatalogueFindsNothing) {
+  std::filesystem::remove(box_ / "FONTLIST.ALL");
+  EXPECT_EQ(SearchCatalogue(db_, "GARAMOND", -1, texts_), -1);
+}
+
+TEST_F(CatalogueSearchTest, DamagedRecordIsAnError) {
+  std::string all = box_.readFile("FONTLIST.ALL");
+  all[2 * kFontRecordSize + 55] = 'x';  // picture-number field of row 2
+  box_.writeFile("FONTLIST.ALL", all);
+  EXPECT_EQ(SearchCatalogue(db_, rows_[0].substr(0, 6), -1, texts_), 0);  // before the damage
+  EXPECT_THROW(SearchCatalogue(db_, "NOWHERE", -1, texts_), ZorError);
+}
+
+}  // namespace
+}  // namespace zor
