@@ -14,6 +14,7 @@
 #include "gui/app/main_form.h"
 #include "gui/app/peer_windows.h"
 #include "gui/app/zor_app.h"
+#include "gui/generator/generator_command.h"
 
 namespace zor {
 
@@ -96,6 +97,16 @@ void TMainForm::CreateMenus() {
   Item(windowMenu_, "WindowTileItem", 2207, this, &TMainForm::WindowTileItemClick, this);
   Item(windowMenu_, "WindowArrangeItem", 2208, this, &TMainForm::WindowArrangeItemClick, this);
   Item(windowMenu_, "WindowMinimizeItem", 2209, this, &TMainForm::WindowCloseAllItemClick, this);
+
+  // The generator has no menu item: a shortcut of the window (and the
+  // program option --generator) opens it.
+  auto* generator = new QAction(this);
+  generator->setObjectName(QStringLiteral("Datenbank2"));
+  generator->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+  generator->setShortcutContext(Qt::WindowShortcut);
+  connect(generator, &QAction::triggered, this, [this] { Datenbank2Click(this); });
+  addAction(generator);
+  actions_.insert(generator->objectName(), generator);
 
   LoadCaptions(bar->actions());
   for (QMenu* m : {fileMenu_, editMenu_, windowMenu_}) {
