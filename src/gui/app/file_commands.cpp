@@ -18,6 +18,7 @@
 #include "gui/app/peer_windows.h"
 #include "gui/app/settings.h"
 #include "gui/app/zor_app.h"
+#include "gui/results/report_form.h"
 
 namespace zor {
 
@@ -146,6 +147,10 @@ void TMainForm::FilePrintItemClick() {
 }
 
 void TMainForm::PrintChild(QWidget* child, QPrinter& printer) {
+  if (auto* report = qobject_cast<TReportForm*>(child)) {
+    report->PrintReport(printer);
+    return;
+  }
   if (auto* picture = qobject_cast<TPictureForm*>(child)) {
     PrintPicture(picture, printer);
     return;
@@ -173,7 +178,8 @@ void TMainForm::FilePrinterSetupItemClick() {
 
 void TMainForm::FileOptionsItemClick() {
   if (!App().options) return;
-  App().options->exec();
+  if (App().options->exec() != QDialog::Accepted) return;
+  if (auto* report = qobject_cast<TReportForm*>(App().reportWindow)) report->RebuildText();
 }
 
 void TMainForm::FileAboutItemClick() {

@@ -11,6 +11,9 @@
 #include "gui/app/main_form.h"
 #include "gui/app/peer_windows.h"
 #include "gui/app/zor_app.h"
+#include "gui/database/database_form.h"
+#include "gui/database/foundry_dialog.h"
+#include "gui/results/report_form.h"
 #include "platform/qt/image_io.h"
 
 namespace zor {
@@ -40,16 +43,21 @@ void TMainForm::WindowResultItemClick() {
   if (TFrmTools* palette = App().palette) Guarded(this, [&] { palette->ResultButtonClick(); });
 }
 
-// The database window comes with the database browser; until then the
-// command only frees one that exists.
-void TMainForm::WindowDatabaseItemClick() { Free(App().databaseWindow); }
+void TMainForm::WindowDatabaseItemClick() {
+  Free(App().databaseWindow);
+  if (!FileExists(App().database.CatalogueFileName())) return;
+  Guarded(this, [&] { AddChild(new TDataBase()); });
+}
 
-// The report window comes with the report; until then the command only frees
-// one that exists.
-void TMainForm::WindowReportItemClick() { Free(App().reportWindow); }
+void TMainForm::WindowReportItemClick() {
+  Free(App().reportWindow);
+  if (!App().finder || App().finder->Count() <= 0) return;
+  Guarded(this, [&] { AddChild(new TReportForm()); });
+}
 
-// The type foundry dialog comes with the foundry browser.
-void TMainForm::WindowFoundriesItemClick() {}
+void TMainForm::WindowFoundriesItemClick() {
+  Guarded(this, [&] { RunFoundryCommand(this); });
+}
 
 void TMainForm::WindowCharacterItemClick() {
   Free(App().charWindow);

@@ -18,6 +18,7 @@
 #include "gui/recognition/char_grid.h"
 #include "gui/recognition/one_char_form.h"
 #include "gui/recognition/tool_grid.h"
+#include "gui/results/report_form.h"
 #include "gui/results/result_form.h"
 #include "gui/scan/scan_form.h"
 
@@ -174,10 +175,8 @@ void TFrmTools::ResultButtonClick() {
   if (App().mainForm) App().mainForm->AddChild(result);
   else result->show();
   result->ChooseActiveControl();
-  // The report window follows the new conclusion when it is open; it is
-  // reached by name so the palette does not depend on its class.
-  if (App().reportWindow)
-    QMetaObject::invokeMethod(App().reportWindow, "RebuildText", Qt::DirectConnection);
+  // The report window follows the new conclusion when it is open.
+  if (auto* report = qobject_cast<TReportForm*>(App().reportWindow)) report->RebuildText();
 }
 
 // ---------------------------------------------------------------- events
