@@ -1,6 +1,8 @@
 // zorbalin: the program's windows.
+#include <QAction>
 #include <QApplication>
 #include <QImageReader>
+#include <QTimer>
 
 #include "gui/app/main_form.h"
 #include "gui/app/start_up.h"
@@ -23,6 +25,11 @@ int main(int argc, char** argv) {
   zor::TMainForm* main = zor::App().mainForm;
   QObject::connect(main, &zor::TMainForm::Closed, &app, &QCoreApplication::quit);
   main->show();
+  // --generator: the generator window over the main window, as its shortcut
+  // Ctrl+Shift+G opens it.
+  if (QCoreApplication::arguments().contains(QStringLiteral("--generator")))
+    if (QAction* generator = main->Action("Datenbank2"))
+      QTimer::singleShot(0, generator, &QAction::trigger);
   const int rc = app.exec();
   zor::DestroyPermanentWindows();
   return rc;
