@@ -128,21 +128,20 @@ void TReportForm::Memo1DblClick() {
     ShowFontPicture(*entry);
 }
 
-// Clicks are taken when the button goes up, with the caret already placed;
-// the release that ends a double click is no new click.
+// Clicks are taken when the button goes up, with the caret already placed.
+// The release that ends a double click leaves the caret at the end of the
+// selected range, which points at the same title or name again.
 bool TReportForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == memo_->viewport()) {
     if (e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      if (!afterDoubleClick_) Memo1Click();
-      afterDoubleClick_ = false;
+      Memo1Click();
     } else if (e->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
       // The text box selects its word first; then the remembered range replaces it.
       memo_->viewport()->removeEventFilter(this);
       QCoreApplication::sendEvent(watched, e);
       memo_->viewport()->installEventFilter(this);
-      afterDoubleClick_ = true;
       Guarded(this, [&] { Memo1DblClick(); });
       return true;
     }

@@ -46,7 +46,6 @@ class TReportForm : public QWidget {
   QPlainTextEdit* memo_ = nullptr;
   TReportClick click_;
   int clickLineOffset_ = 0;  // where the clicked line starts in the text
-  bool afterDoubleClick_ = false;
 };
 
 }  // namespace zor

@@ -1,0 +1,316 @@
+// Window tests of the report window: its text, clicks on titles and
+// foundry names, printing, and the commands that open and rebuild it, over
+// a small database of the installed DejaVu Sans fonts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/text_table.h"
+#include "engine/core/errors.h"
+#include "engine/core/picture.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "engine/database/foundries.h"
+#include "engine/results/report_text.h"
+#include "gui/app/main_form.h"
+#include "gui/app/option_dialog.h"
+#include "gui/app/settings.h"
+#include "gui/app/start_up.h"
+#include "gui/app/tip_window.h"
+#include "gui/app/zor_app.h"
+#include "gui/results/report_form.h"
+#include "gui/scan/scan_form.h"
+#include "platform/qt/image_io.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+bool BuildDatabase(const QString& dir) {
+  QProcess p;
+  p.start(QStringLiteral(ZORBALIN_CLI_PATH),
+          {QStringLiteral("build-database"), dir, QStringLiteral("--family"), QStringLiteral("DejaVu Sans*")});
+  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class ReportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    box = new test::Sandbox;
+    dbDir = (*box / "db").string() + "/";
+    built = BuildDatabase(QString::fromStdString(dbDir));
+    if (built) {
+      // A description picture for the foundry code of every font.
+      MonoBitmap b(30, 20);
+      b.fillRect(2, 2, 20, 10, true);
+      SavePictureBmp(Picture(b), dbDir + "TEXT/DJV.BMP");
+    }
+    SetModalDialogsForTests(true);
+    WriteSetting("DataDir", dbDir);
+    started = built && CreatePermanentWindows();
+    if (started) {
+      App().mainForm->resize(1000, 760);
+      App().mainForm->show();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (started) DestroyPermanentWindows();
+    WriteSetting("DataDir", "");
+    delete box;
+    box = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(built) << "zorbalin-cli build-database failed";
+    ASSERT_TRUE(started);
+    App().mainForm->WindowCloseAllItemClick();
+    App().finder->ResetSlots();
+    App().numHitsPerChar = 10;
+    App().numConclusion = 6;
+  }
+
+  // Score lists for the given characters: every font, font k at distance
+  // 0.01 * (k + 1) + 0.001 * ch; then the conclusion drawn from them.
+  static void FillScores(const std::string& chars, int fonts) {
+    TPatternFinder& f = *App().finder;
+    f.ClearAllScores();
+    for (const char c : chars)
+      for (int k = 0; k < fonts; ++k)
+        f.InsertScore(CharIndex(c), k, 0.01 * (k + 1) + 0.001 * CharIndex(c), kSearchPositions);
+    f.BuildConclusion();
+  }
+
+  static TReportForm* OpenReport() {
+    App().mainForm->WindowReportItemClick();
+    auto* report = qobject_cast<TReportForm*>(App().reportWindow);
+    if (report) {
+      auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget());
+      if (sub) sub->resize(900, 600);
+      QApplication::processEvents();
+    }
+    return report;
+  }
+
+  static std::vector<std::string> MemoLines(const TReportForm& r) {
+    std::vector<std::string> out;
+    for (QTextBlock b = r.Memo()->document()->begin(); b.isValid(); b = b.next())
+      out.push_back(b.text().toStdString());
+    return out;
+  }
+
+  static std::vector<std::string> Expected() {
+    const TPatternFinder& f = *App().finder;
+    TReportConclusion c;
+    c.CharsWithHits = f.CharsWithHits();
+    for (int k = 0; k < f.Count(); ++k) c.Entries.push_back({f.Entry(k).Font, f.Entry(k).Distance, f.Entry(k).CharCount});
+    std::optional<std::string> header;
+    if (App().currentScan) header = App().currentScan->windowTitle().toStdString();
+    return BuildReportText(header, f.ScoreTable(), c, {App().numHitsPerChar, App().numConclusion},
+                           App().database, TextTable::Builtin());
+  }
+
+  static int SubWindowsTitled(const QString& caption) {
+    int n = 0;
+    for (QMdiSubWindow* sub : App().mainForm->mdiArea()->subWindowList()) n += sub->windowTitle() == caption;
+    return n;
+  }
+
+  // Double clicks the report text at a column of the first line holding `part`.
+  static void DoubleClickAt(TReportForm& r, const QString& part, int offsetInPart) {
+    const QString text = r.Memo()->toPlainText();
+    const int start = static_cast<int>(text.indexOf(part));
+    ASSERT_GE(start, 0) << part.toStdString();
+    QTextCursor c(r.Memo()->document());
+    c.setPosition(start + offsetInPart);
+    r.Memo()->setTextCursor(c);
+    r.Memo()->ensureCursorVisible();
+    QApplication::processEvents();
+    const QRect caret = r.Memo()->cursorRect(c);
+    // Just right of the caret: inside the character after it. The platform
+    // sends press, release, double click, release.
+    const QPoint at(caret.left() + 2, caret.center().y());
+    QWidget* vp = r.Memo()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  }
+
+  static test::Sandbox* box;
+  static std::string dbDir;
+  static bool built;
+  static bool started;
+};
+
+test::Sandbox* ReportTest::box = nullptr;
+std::string ReportTest::dbDir;
+bool ReportTest::built = false;
+bool ReportTest::started = false;
+
+TEST_F(ReportTest, ReportCommandWithEmptyConclusionOnlyClosesTheOpenReport) {
+  FillScores("ab", 3);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->windowTitle().toStdString(), LoadText(1004));
+  EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1004))), 1);
+
+  App().finder->ClearAllScores();
+  App().finder->BuildConclusion();
+  ASSERT_EQ(App().finder->Count(), 0);
+  App().mainForm->WindowReportItemClick();
+  EXPECT_EQ(App().reportWindow, nullptr);
+  EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1004))), 0);
+}
+
+TEST_F(ReportTest, TextIsTheReportOfTheLastSearchAndFollowsTheOptions) {
+  App().mainForm->FileNewItemClick();  // its caption heads the report
+  ASSERT_NE(App().currentScan, nullptr);
+  FillScores("aB7", 13);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const std::vector<std::string> lines = MemoLines(*report);
+  EXPECT_EQ(lines, Expected());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], App().currentScan->windowTitle().toStdString());
+  EXPECT_EQ(lines[1], "");
+
+  // Options OK with one hit per character and two conclusion fonts.
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<TOptionDlg*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    poll.stop();
+    dlg->HitsBox()->setCurrentIndex(0);
+    dlg->ConclusionBox()->setCurrentIndex(1);
+    dlg->OkButton()->click();
+  });
+  poll.start();
+  App().mainForm->FileOptionsItemClick();
+  ASSERT_EQ(App().numHitsPerChar, 1);
+  ASSERT_EQ(App().numConclusion, 2);
+  const std::vector<std::string> rebuilt = MemoLines(*report);
+  EXPECT_EQ(rebuilt, Expected());
+  EXPECT_LT(rebuilt.size(), lines.size());
+}
+
+TEST_F(ReportTest, DoubleClickOnATitleOpensThatFontsPicture) {
+  // The first font of the sorted catalogue, found in every character.
+  const TFontEntry first = App().database.ReadSortedEntry(0);
+  const std::int32_t font = App().database.FindFontEntry(first, false);
+  ASSERT_GE(font, 0);
+  TPatternFinder& f = *App().finder;
+  f.ClearAllScores();
+  f.InsertScore(CharIndex('a'), font, 0.01, kSearchPositions);
+  f.InsertScore(CharIndex('a'), (font + 1) % 13, 0.02, kSearchPositions);
+  f.BuildConclusion();
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const QString title = QString::fromStdString(EntryTitle(first)) + QStringLiteral(" (");
+  const QString caption = QString::fromStdString(EntryDisplayText(first));
+  ASSERT_EQ(SubWindowsTitled(caption), 0);
+
+  // A click on the similarity opens nothing.
+  DoubleClickAt(*report, QStringLiteral(" %  ") + title, 0);
+  EXPECT_EQ(report->LastClick().Mode, 0);
+  EXPECT_EQ(SubWindowsTitled(caption), 0);
+
+  DoubleClickAt(*report, title, 3);
+  EXPECT_EQ(report->LastClick().Mode, 1);
+  EXPECT_EQ(report->Memo()->textCursor().selectedText(), QString::fromStdString(EntryTitle(first)));
+  EXPECT_EQ(SubWindowsTitled(caption), 1);
+}
+
+TEST_F(ReportTest, DoubleClickOnAFoundryNameOpensItsPictureOnce) {
+  FillScores("x", 2);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const TFontEntry e = App().database.ReadFontEntry(0);
+  const QString name = QString::fromStdString(FoundryName(e.Code));
+  ASSERT_FALSE(name.isEmpty());
+  DoubleClickAt(*report, QStringLiteral("(") + name, 2);
+  EXPECT_EQ(report->LastClick().Mode, 2);
+  EXPECT_EQ(report->LastClick().FoundryCode, e.Code);
+  EXPECT_EQ(report->Memo()->textCursor().selectedText(), name);
+  EXPECT_EQ(SubWindowsTitled(name), 1);
+  App().mainForm->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(report->parentWidget()));
+  DoubleClickAt(*report, QStringLiteral("(") + name, 4);
+  EXPECT_EQ(SubWindowsTitled(name), 1);
+  EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->windowTitle(), name);
+}
+
+// Pages in a PDF file written by Qt: one page object each.
+int PdfPages(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QString pdf = QString::fromLatin1(f.readAll());
+  return static_cast<int>(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
+}
+
+TEST_F(ReportTest, LongReportContinuesOnNewPages) {
+  App().numHitsPerChar = 40;
+  FillScores("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 13);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const int n = report->Memo()->document()->blockCount();
+  ASSERT_EQ(static_cast<std::size_t>(n), Expected().size());
+
+  auto printTo = [&](const QString& file, int& pageHeight, int& lineHeight) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    pageHeight = printer.height();
+    lineHeight = TReportForm::PrintLineHeight(printer);
+    return report->PrintReport(printer);
+  };
+  const QString pdf = QString::fromStdString((*box / "report.pdf").string());
+  int pageHeight = 0, lineHeight = 0;
+  const int pages = printTo(pdf, pageHeight, lineHeight);
+  ASSERT_GT(lineHeight, 0);
+  // Lines whose top is above the page height fit on a page.
+  const int perPage = (pageHeight + lineHeight - 1) / lineHeight;
+  ASSERT_GT(n, 2 * perPage) << "the report should fill more than two pages";
+  EXPECT_EQ(pages, (n + perPage - 1) / perPage);
+  EXPECT_EQ(PdfPages(pdf), pages);
+
+  // At the boundary: a full page is one page, one line more breaks.
+  for (const int lines : {perPage, perPage + 1}) {
+    QStringList text;
+    for (int i = 0; i < lines; ++i) text << QStringLiteral("line %1").arg(i);
+    report->Memo()->setPlainText(text.join(QLatin1Char('\n')));
+    const QString file = QString::fromStdString((*box / ("edge" + std::to_string(lines) + ".pdf")).string());
+    EXPECT_EQ(printTo(file, pageHeight, lineHeight), lines == perPage ? 1 : 2);
+    EXPECT_EQ(PdfPages(file), lines == perPage ? 1 : 2);
+  }
+}
+
+TEST_F(ReportTest, PrintingToAnUnwritableFileIsAnError) {
+  FillScores("a", 2);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString((*box / "missing/dir/x.pdf").string()));
+  EXPECT_THROW(report->PrintReport(printer), ZorError);
+}
+
+}  // namespace
+}  // namespace zor
