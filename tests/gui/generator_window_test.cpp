@@ -457,5 +457,33 @@ TEST_F(GeneratorWindowTest, MainWindowShortcutOpensAFreshWindowEachTime) {
   for (const auto& g : opened) EXPECT_TRUE(g.isNull());  // freed when it closed
 }
 
+
+// --- the generator window, for scripts/screenshots.sh ------------------------------
+//
+// Runs only when ZORBALIN_SCREENSHOT_DIR names a folder for the pictures.
+
+TEST_F(GeneratorWindowTest, Screenshots) {
+  const QString out = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DIR");
+  if (out.isEmpty()) GTEST_SKIP() << "a driver for scripts/screenshots.sh";
+  test::Sandbox target;
+  const fs::path dir = target / "ZORDATA";
+  App().database = TDatabase(MakeDatabase(dir));
+  WriteSetting("AltDataDir", dir.string());
+  TDataBaseGenerator& w = Open();
+  TickTrueType(w);
+  QImage progressShot;
+  ModalWatch<TPatgenForm> progress([&](TPatgenForm* f) {
+    if (progressShot.isNull() && f->CharactersDone() == 32) progressShot = f->grab().toImage();
+  });
+  for (const char* variant : {"DejaVu Sans <bol>", "DejaVu Sans"}) {
+    ASSERT_TRUE(ClickEntry(w, QString::fromLatin1(variant)));
+    QTest::mouseClick(w.BtnGenerate(), Qt::LeftButton);
+  }
+  for (int i = 0; i < 20; ++i) QTest::qWait(10);
+  EXPECT_TRUE(w.grab().toImage().save(out + "/6-generator-window.png"));
+  ASSERT_FALSE(progressShot.isNull());
+  EXPECT_TRUE(progressShot.save(out + "/7-pattern-generator.png"));
+}
+
 }  // namespace
 }  // namespace zor
