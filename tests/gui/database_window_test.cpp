@@ -1,0 +1,286 @@
+// Window tests of the database window and the type foundry dialog over a
+// small database of the installed DejaVu Sans fonts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/text_table.h"
+#include "engine/core/picture.h"
+#include "engine/database/catalogue_search.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+#include "engine/database/foundries.h"
+#include "gui/app/main_form.h"
+#include "gui/app/settings.h"
+#include "gui/app/start_up.h"
+#include "gui/app/tip_window.h"
+#include "gui/app/zor_app.h"
+#include "gui/database/database_form.h"
+#include "gui/database/foundry_dialog.h"
+#include "platform/qt/image_io.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+class DatabaseWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    box = new test::Sandbox;
+    dbDir = (*box / "db").string() + "/";
+    QProcess p;
+    p.start(QStringLiteral(ZORBALIN_CLI_PATH),
+            {QStringLiteral("build-database"), QString::fromStdString(dbDir), QStringLiteral("--family"),
+             QStringLiteral("DejaVu Sans*")});
+    built = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (built) {
+      MonoBitmap b(40, 24);
+      b.fillRect(3, 3, 30, 12, true);
+      SavePictureBmp(Picture(b), dbDir + "TEXT/DJV.BMP");     // by code, for the source button
+      SavePictureBmp(Picture(b), dbDir + "TEXT/dejavu.BMP");  // by picture name, for the dialog
+    }
+    SetModalDialogsForTests(true);
+    WriteSetting("DataDir", dbDir);
+    started = built && CreatePermanentWindows();
+    if (started) {
+      App().mainForm->resize(1000, 760);
+      App().mainForm->show();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (started) DestroyPermanentWindows();
+    WriteSetting("DataDir", "");
+    delete box;
+    box = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(built) << "zorbalin-cli build-database failed";
+    ASSERT_TRUE(started);
+    App().mainForm->WindowCloseAllItemClick();
+  }
+
+  static TDataBase* OpenDatabase() {
+    App().mainForm->WindowDatabaseItemClick();
+    auto* w = qobject_cast<TDataBase*>(App().databaseWindow);
+    if (w) QApplication::processEvents();
+    return w;
+  }
+
+  static std::string RowText(TDataBase& w, int row) {
+    return w.Grid()->model()->index(row, 0).data().toString().toStdString();
+  }
+
+  static int SubWindowsTitled(const QString& caption) {
+    int n = 0;
+    for (QMdiSubWindow* sub : App().mainForm->mdiArea()->subWindowList()) n += sub->windowTitle() == caption;
+    return n;
+  }
+
+  // Runs the foundry command; `answer` acts on the dialog once it is up.
+  static void RunFoundries(const std::function<void(THerstellDlg&)>& answer) {
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dlg = qobject_cast<THerstellDlg*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      poll.stop();
+      answer(*dlg);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    poll.start();
+    App().mainForm->WindowFoundriesItemClick();
+  }
+
+  static test::Sandbox* box;
+  static std::string dbDir;
+  static bool built;
+  static bool started;
+};
+
+test::Sandbox* DatabaseWindowTest::box = nullptr;
+std::string DatabaseWindowTest::dbDir;
+bool DatabaseWindowTest::built = false;
+bool DatabaseWindowTest::started = false;
+
+TEST_F(DatabaseWindowTest, ListsTheSortedCatalogueWithThePictureOfTheSelectedRow) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle().toStdString(), LoadText(1006));
+  EXPECT_EQ(w->ScrollBox()->height(), 205);
+  ASSERT_EQ(w->RowCount(), App().database.FontCount());
+  for (int r = 0; r < w->RowCount(); ++r)
+    EXPECT_EQ(RowText(*w, r), EntryDisplayText(App().database.ReadSortedEntry(r)));
+  EXPECT_EQ(w->SelectedRow(), 0);
+  EXPECT_FALSE(w->SearchButton()->isEnabled());
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+
+  // Selecting a row shows its picture; a row without a picture file clears it.
+  const int last = w->RowCount() - 1;
+  QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {},
+                    w->Grid()->visualRect(w->Grid()->model()->index(1, 0)).center());
+  EXPECT_EQ(w->SelectedRow(), 1);
+  const QImage shown = w->Image()->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  const std::string path = App().database.PictureFileName(App().database.ReadSortedEntry(1));
+  EXPECT_EQ(shown.size(), PictureToQImage(LoadPicture(path)).size());
+  const std::string lastPicture = App().database.PictureFileName(App().database.ReadSortedEntry(last));
+  const std::string moved = lastPicture + ".away";
+  std::filesystem::rename(lastPicture, moved);
+  w->SelectRow(last);
+  EXPECT_TRUE(w->Image()->pixmap().isNull());
+  std::filesystem::rename(moved, lastPicture);
+
+  // The picture's double click opens the font's picture window.
+  w->SelectRow(1);
+  QTest::mouseDClick(w->Image(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(SubWindowsTitled(QString::fromStdString(RowText(*w, 1))), 1);
+}
+
+TEST_F(DatabaseWindowTest, SearchWalksTheMatchingRowsAndStartsOverAfterTheLast) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  QTest::keyClicks(w->SearchEdit(), QStringLiteral("<ita>"));
+  EXPECT_EQ(w->SearchEdit()->text(), QStringLiteral("<ITA>"));  // typed letters in capitals
+  EXPECT_TRUE(w->SearchButton()->isEnabled());
+  EXPECT_TRUE(w->SearchButton()->isDefault());
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+
+  std::vector<int> want;
+  for (int r = 0; r < w->RowCount(); ++r)
+    if (UpperAsciiText(RowText(*w, r)).find("<ITA>") != std::string::npos) want.push_back(r);
+  ASSERT_GE(want.size(), 2u);
+  ASSERT_LT(want.back(), w->RowCount() - 1) << "the last match should not be the last row";
+
+  std::vector<int> found;
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  while (w->SearchPosition() >= 0 && found.size() < 20) {
+    found.push_back(w->SelectedRow());
+    EXPECT_EQ(w->SearchPosition(), w->SelectedRow());
+    EXPECT_TRUE(w->SearchAgainButton()->isEnabled());
+    QTest::mouseClick(w->SearchAgainButton(), Qt::LeftButton);
+  }
+  EXPECT_EQ(found, want);
+  // Nothing after the last match: Search again is off, the selection stays.
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+  EXPECT_TRUE(w->SearchButton()->isDefault());
+  EXPECT_EQ(w->SelectedRow(), want.back());
+
+  // Typing resets the search.
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  ASSERT_TRUE(w->SearchAgainButton()->isEnabled());
+  QTest::keyClicks(w->SearchEdit(), QStringLiteral(" "));
+  EXPECT_EQ(w->SearchPosition(), -1);
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+  EXPECT_TRUE(w->SearchButton()->isDefault());
+  EXPECT_TRUE(w->SearchEdit()->hasFocus() || !w->isActiveWindow());
+}
+
+TEST_F(DatabaseWindowTest, MatchInTheLastRowAndNoMatch) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  const int last = w->RowCount() - 1;
+  const std::string lastTitle = EntryTitle(App().database.ReadSortedEntry(last));
+  int matches = 0;
+  for (int r = 0; r < w->RowCount(); ++r) matches += RowText(*w, r).find(lastTitle + " ") != std::string::npos;
+  ASSERT_EQ(matches, 1);
+  w->SearchEdit()->setText(QString::fromStdString(lastTitle + " "));
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(w->SelectedRow(), last);
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+
+  w->SelectRow(2);
+  w->SearchEdit()->setText(QStringLiteral("NO SUCH FONT"));
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(w->SelectedRow(), 2);
+  EXPECT_EQ(w->SearchPosition(), -1);
+  EXPECT_FALSE(w->SearchAgainButton()->isEnabled());
+  // The foundry name is part of every row: it finds the first row.
+  w->SearchEdit()->setText(QStringLiteral("FONTS PROJECT"));
+  QTest::keyClick(w->SearchEdit(), Qt::Key_Return);  // the default button
+  EXPECT_EQ(w->SelectedRow(), 0);
+}
+
+TEST_F(DatabaseWindowTest, SourceButtonAndRowDoubleClickOpenTheFoundryPictureOnce) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  const QString foundry = QString::fromStdString(FoundryName(App().database.ReadSortedEntry(0).Code));
+  QTest::mouseClick(w->SourceButton(), Qt::LeftButton);
+  EXPECT_EQ(SubWindowsTitled(foundry), 1);
+  App().mainForm->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  const QPoint row = w->Grid()->visualRect(w->Grid()->model()->index(0, 0)).center();
+  QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, row);  // a double click starts as a click
+  QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(SubWindowsTitled(foundry), 1);
+  EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->windowTitle(), foundry);
+}
+
+TEST_F(DatabaseWindowTest, DatabaseCommandWithoutCatalogueOnlyClosesTheWindow) {
+  ASSERT_NE(OpenDatabase(), nullptr);
+  const std::string idx = App().database.CatalogueFileName();
+  std::filesystem::rename(idx, idx + ".away");
+  App().mainForm->WindowDatabaseItemClick();
+  std::filesystem::rename(idx + ".away", idx);
+  EXPECT_EQ(App().databaseWindow, nullptr);
+  EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1006))), 0);
+}
+
+TEST_F(DatabaseWindowTest, FoundryDialogListsSortedNamesAndOpensThePicked) {
+  std::vector<std::string> want;
+  for (int n = 300; !LoadText(n).empty(); ++n) want.push_back(LoadText(n).substr(0, LoadText(n).find(';')));
+  ASSERT_FALSE(std::is_sorted(want.begin(), want.end())) << "the table should not already be sorted";
+  std::sort(want.begin(), want.end());
+
+  std::vector<std::string> listed;
+  QString caption, selected;
+  bool helpVisible = true, okEnabled = false;
+  RunFoundries([&](THerstellDlg& dlg) {
+    for (int i = 0; i < dlg.ListBox()->count(); ++i) listed.push_back(dlg.ListBox()->item(i)->text().toStdString());
+    caption = dlg.windowTitle();
+    selected = dlg.SelectedName();
+    helpVisible = dlg.HelpButton()->isVisible();
+    okEnabled = dlg.OkButton()->isEnabled();
+    dlg.CancelButton()->click();
+  });
+  EXPECT_EQ(listed, want);
+  EXPECT_EQ(caption.toStdString(), LoadText(1203));
+  EXPECT_EQ(selected.toStdString(), want.front());
+  EXPECT_FALSE(helpVisible);
+  EXPECT_TRUE(okEnabled);
+  EXPECT_EQ(App().mainForm->mdiArea()->subWindowList().size(), 0);
+
+  // A double click on a name is OK; the second time the window is reused.
+  const QString dejavu = QStringLiteral("DejaVu Fonts");
+  for (int round = 0; round < 2; ++round) {
+    RunFoundries([&](THerstellDlg& dlg) {
+      const QList<QListWidgetItem*> items = dlg.ListBox()->findItems(dejavu, Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      QListWidget* list = dlg.ListBox();
+      list->scrollToItem(items.front());
+      const QPoint at = list->visualItemRect(items.front()).center();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_EQ(SubWindowsTitled(dejavu), 1) << round;
+  }
+}
+
+}  // namespace
+}  // namespace zor
