@@ -552,6 +552,8 @@ TEST_F(ShellTest, CommandsWithoutTheirTargetDoNothing) {
   main()->EditUndoItemClick();
   main()->EditPasteItemClick();
   main()->WindowReportItemClick();
+  // The database command's target is the data directory's catalogue.
+  std::filesystem::remove(db_.path() / "FONTLIST.IDX");
   main()->WindowDatabaseItemClick();
   App().marked.ClearMarkedRect();
   QGuiApplication::clipboard()->clear();
