@@ -282,16 +282,16 @@ TEST_F(GeneratorWindowTest, PicturePopsUpTheSampleOfTheSelectedVariantUntilAKey)
   EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) == regular);
 }
 
-// Generating writes into the data directory's database, and the view of the
-// private database (here the same directory) shows the new entry.
+// Generating writes into the data directory's database, not into the
+// private one the window shows.
 TEST_F(GeneratorWindowTest, GenerateWritesTheFontsPatternsCatalogueEntryAndLog) {
   test::Sandbox target;
   const fs::path dir = target / "ZORDATA";
   App().database = TDatabase(MakeDatabase(dir));
-  WriteSetting("AltDataDir", dir.string());
+  const fs::path privDir = target / "private";
+  TDatabase priv(MakeDatabase(privDir));
+  WriteSetting("AltDataDir", privDir.string());
   TDataBaseGenerator& w = Open();
-  ASSERT_EQ(w.DrawGrid1()->RowCount(), 1);
-  ASSERT_TRUE(w.DrawGrid1()->RowText(0).isEmpty());
   TickTrueType(w);
   ASSERT_TRUE(ClickEntry(w, QString::fromLatin1(kFamily)));
 
@@ -340,8 +340,29 @@ TEST_F(GeneratorWindowTest, GenerateWritesTheFontsPatternsCatalogueEntryAndLog) 
   log += "\r\n";
   EXPECT_EQ(ReadAll(dir / "info.txt"), log);
 
+  EXPECT_EQ(priv.FontCount(), 0);
+  EXPECT_FALSE(fs::exists(privDir / "info.txt"));
+  EXPECT_EQ(w.PrivateRecordCount(), 0);
+}
+
+// After a generation the private view is read again: here it shows the
+// data directory itself.
+TEST_F(GeneratorWindowTest, GenerateRefreshesThePrivateDatabaseView) {
+  test::Sandbox target;
+  const fs::path dir = target / "ZORDATA";
+  App().database = TDatabase(MakeDatabase(dir));
+  App().database.FindFontEntry({"Zeta Old Style", "PRI", 1, ' '}, true);
+  WriteSetting("AltDataDir", dir.string());
+  TDataBaseGenerator& w = Open();
   ASSERT_EQ(w.DrawGrid1()->RowCount(), 1);
-  EXPECT_EQ(w.DrawGrid1()->RowText(0).toStdString(), EntryDisplayText(entry));
+  TickTrueType(w);
+  ASSERT_TRUE(ClickEntry(w, QString::fromLatin1(kFamily) + " <bol,ita>"));
+  QTest::mouseClick(w.BtnGenerate(), Qt::LeftButton);
+  ASSERT_TRUE(LastErrorMessage().isEmpty()) << LastErrorMessage().toStdString();
+  ASSERT_EQ(w.PrivateRecordCount(), 2);
+  ASSERT_EQ(w.DrawGrid1()->RowCount(), 2);
+  EXPECT_EQ(w.DrawGrid1()->RowText(1).toStdString(), EntryDisplayText({kFamily, "PRI", 1, '3'}));
+  EXPECT_TRUE(ReadAll(dir / "info.txt").starts_with(std::string(kFamily) + " <bol,ita>  (Neu)  Idx=1\r\n"));
 }
 
 TEST_F(GeneratorWindowTest, AbortStopsAfterTheCurrentCharacterAndWritesNothing) {
