@@ -177,6 +177,26 @@ void WriteRect(JsonWriter& j, const TRect& r) {
 
 // ---------------------------------------------------------------- identify
 
+// The report shows a font whose catalogue record cannot be decoded as an
+// empty entry; say which record that is, once for each.
+void WarnDamagedEntries(Identification& id) {
+  const TPatternFinder& f = id.finder();
+  std::set<std::int32_t> fonts;
+  for (int k = 0; k < f.Count(); ++k) fonts.insert(f.Entry(k).Font);
+  for (int ch = 0; ch < kCharCount; ++ch)
+    for (int p = 1; p <= kScorePositions; ++p) {
+      const TScoreEntry& e = ScorePosition(f.ScoreList(ch), p);
+      if (e.Font != kNoFont) fonts.insert(e.Font);
+    }
+  for (const std::int32_t font : fonts) {
+    try {
+      id.database().ReadFontEntry(font);
+    } catch (const ZorError& e) {
+      id.warn(e.what());
+    }
+  }
+}
+
 class IdentifyCommand : public Command {
  public:
   explicit IdentifyCommand(const std::vector<std::string>& args) {
@@ -220,6 +240,7 @@ class IdentifyCommand : public Command {
     if (id.finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");
     id.Run();
+    WarnDamagedEntries(id);
 
     for (const auto& w : id.warnings()) err << "zorbalin-cli: warning: " << w << "\n";
     if (json_) {
@@ -320,6 +341,26 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+// The rows of the sorted catalogue. When FONTLIST.ALL is out of step with
+// FONTLIST.IDX (other length, or not in SortKey order, as an interrupted copy
+// or an old tool leaves it) its rows would show other fonts or none, so the
+// catalogue's own records are sorted here instead; the files stay as they are.
+std::vector<TFontEntry> SortedRows(const TDatabase& db, std::int32_t count) {
+  std::vector<TFontEntry> rows;
+  bool inStep = db.SortedRecordCount() == count;
+  for (std::int32_t r = 0; inStep && r < count; ++r) {
+    rows.push_back(db.ReadSortedEntry(r));
+    if (r > 0 && CompareSortKeys(SortKey(rows[rows.size() - 2]), SortKey(rows.back())) > 0) inStep = false;
+  }
+  if (inStep) return rows;
+  rows = db.ReadFontEntries();
+  rows.resize(static_cast<std::size_t>(count));
+  std::stable_sort(rows.begin(), rows.end(), [](const TFontEntry& a, const TFontEntry& b) {
+    return CompareSortKeys(SortKey(a), SortKey(b)) < 0;
+  });
+  return rows;
+}
+
 class CatalogueCommand : public Command {
  public:
   explicit CatalogueCommand(const std::vector<std::string>& args) {
@@ -352,8 +393,9 @@ class CatalogueCommand : public Command {
       if (search_) j.value(*search_); else j.null();
       j.key("rows").beginArray();
     }
+    const std::vector<TFontEntry> rows = SortedRows(db, count);
     for (std::int32_t r = 0; r < count; ++r) {
-      const TFontEntry entry = db.ReadSortedEntry(r);
+      const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
       const std::string text = EntryDisplayText(entry);
       if (search_ && UpperAscii(text).find(target) == std::string::npos) continue;
       if (!json_) {

@@ -195,6 +195,22 @@ std::string ResolvePath(const std::string& dir, const std::string& relative) {
   return result;
 }
 
+std::string FirstValuesFormPatternFile(const TDatabase& db) {
+  for (int ch = 0; ch < kCharCount; ++ch) {
+    const std::string values = db.PatternFileName(IndexChar(ch), 1);
+    if (FileExists(values)) return values;
+  }
+  return {};
+}
+
+void RequireCountsFormPatterns(const TDatabase& db) {
+  const std::string values = FirstValuesFormPatternFile(db);
+  if (!values.empty())
+    throw ZorError("The pattern file " + values +
+                   " is in the values form, which is read in place of the counts form that new patterns are "
+                   "written in; fonts added to this database would not be found");
+}
+
 // ---------------------------------------------------------------------------
 
 void TDatabase::SetDataDirectory(const std::string& path) {

@@ -135,6 +135,13 @@ class TPatternRecordWriter {
   std::array<int, kCharCount> fds_{};
 };
 
+// The values-form pattern file of the first character that has one, or empty.
+// Readers take such a file in place of the counts-form file that the
+// generator writes, so fonts added to that database would not be found.
+std::string FirstValuesFormPatternFile(const TDatabase& db);
+// Throws ZorError naming that file when there is one.
+void RequireCountsFormPatterns(const TDatabase& db);
+
 // The three database handles (0 unused, 1 the generator's private database,
 // 2 the data directory dialog).
 class TDatabaseHandles {

@@ -362,6 +362,11 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
                           int jobsCount, IBuildProgress* progress, CatalogueBatching batching) {
   BuildResult result;
   EnsureDatabase(db);
+  RequireCountsFormPatterns(db);
+  // A build stopped between its catalogue write and the sorted rewrite left
+  // the sorted catalogue behind; a build with nothing to add still mends it.
+  if (db.SortedRecordCount() != db.FontCount() && !db.RebuildSortedCatalogue())
+    throw ZorError("Cannot write the sorted catalogue " + db.SortedCatalogueFileName());
 
   std::vector<TFontEntry> todo;
   std::set<std::tuple<std::string, std::string, char>> seen;

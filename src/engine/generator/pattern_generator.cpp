@@ -225,6 +225,7 @@ void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontE
 std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed) {
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
+  RequireCountsFormPatterns(db);
   entry.Name = StoredName(entry.Name);
   std::int32_t number = db.FindFontEntry(entry, false);
   const bool isNew = number < 0;

@@ -29,9 +29,11 @@ double ParseDecimal(std::string_view text) {
     std::string_view frac = text.substr(dot + 1);
     std::size_t digits = 0;
     while (digits < frac.size() && frac[digits] >= '0' && frac[digits] <= '9') ++digits;
-    frac = frac.substr(0, digits);
-    // Digit by digit in double: the same as an integer read while it fits,
-    // and no overflow on absurdly long fractions.
+    // Digits past the 300th cannot change the result in double precision,
+    // but they would carry the running integer to infinity.
+    constexpr std::size_t kMaxFractionDigits = 300;
+    frac = frac.substr(0, std::min(digits, kMaxFractionDigits));
+    // Digit by digit in double: the same as an integer read while it fits.
     for (const char c : frac) value = value * 10.0 + (c - '0');
     for (std::size_t i = 0; i < frac.size(); ++i) value /= 10.0;
   }

@@ -14,6 +14,11 @@ namespace zor {
 constexpr int kMaxPictureSide = 30000;
 constexpr std::int64_t kMaxPicturePixels = 1'200'000'000;
 
+// The most memory, in megabytes, that decoding one picture may take: a
+// picture whose decoded form needs more is refused as damaged or too large.
+// 8192 unless set; a process with a tighter memory budget sets less.
+void SetPictureAllocationLimit(int megabytes);
+
 // Reads BMP, PNG, TIFF (when Qt's plugin is installed), PBM/PGM/PPM, JPEG or
 // GIF (first frame); the format is taken from the content, not the name.
 // A 1-bit picture whose palette is exactly black and white becomes a

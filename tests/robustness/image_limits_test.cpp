@@ -1,0 +1,167 @@
+// Picture limits of the loader the command line and the windows share: a
+// large bilevel page opens; forged headers and bitmaps cut short fail with a
+// message naming the file before anything large is allocated.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/bmp_file.h"
+#include "engine/core/errors.h"
+#include "engine/core/mono_bitmap.h"
+#include "platform/qt/image_io.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+void Put16(std::string& s, std::size_t at, std::uint16_t v) {
+  s[at] = char(v & 0xFF);
+  s[at + 1] = char(v >> 8);
+}
+void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A Windows bitmap with a 40-byte info header and the given palette and rows.
+std::string Bmp(std::int32_t width, std::int32_t height, int bpp, int colours, const std::string& pixels,
+                std::uint32_t compression = 0) {
+  const int entries = colours ? colours : (bpp <= 8 ? 1 << bpp : 0);
+  std::string s(14 + 40 + 4 * entries, '\0');
+  s[0] = 'B';
+  s[1] = 'M';
+  Put32(s, 2, static_cast<std::uint32_t>(s.size() + pixels.size()));
+  Put32(s, 10, static_cast<std::uint32_t>(s.size()));
+  Put32(s, 14, 40);
+  Put32(s, 18, static_cast<std::uint32_t>(width));
+  Put32(s, 22, static_cast<std::uint32_t>(height));
+  Put16(s, 26, 1);
+  Put16(s, 28, static_cast<std::uint16_t>(bpp));
+  Put32(s, 30, compression);
+  Put32(s, 46, static_cast<std::uint32_t>(colours));
+  for (int i = 0; i < entries; ++i) {
+    const char c = char(i * 255 / std::max(1, entries - 1));
+    s[54 + 4 * i] = s[55 + 4 * i] = s[56 + 4 * i] = c;
+  }
+  return s + pixels;
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+std::string Be32(std::uint32_t v) {
+  return {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+
+// A PNG signature and a header chunk with a correct checksum, and no image data.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+  const std::string body = "IHDR" + Be32(width) + Be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + body + Be32(Crc32(body));
+}
+
+class PictureLimits : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) {
+    box_.writeFile(name, bytes);
+    return box_.str() + name;
+  }
+  // The load fails with a ZorError naming the file and holding `phrase`.
+  void expectRefused(const std::string& path, const std::string& phrase) {
+    try {
+      LoadPicture(path);
+      ADD_FAILURE() << path << " was loaded";
+    } catch (const ZorError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(path), std::string::npos) << what;
+      EXPECT_NE(what.find(phrase), std::string::npos) << "'" << phrase << "' not in: " << what;
+    }
+  }
+  test::Sandbox box_;
+};
+
+TEST_F(PictureLimits, OneBitA4PageAt600DpiOpens) {
+  MonoBitmap page(4960, 7016);
+  page.fillRect(0, 0, 3, 3, true);
+  page.fillRect(4950, 7000, 4960, 7016, true);
+  page.fillRect(2000, 3000, 2100, 3500, true);
+  const std::string path = box_.str() + "a4.bmp";
+  WriteMonoBmp(path, page);
+  const Picture loaded = LoadPicture(path);
+  ASSERT_TRUE(loaded.isMonochrome());
+  ASSERT_EQ(loaded.width(), 4960);
+  ASSERT_EQ(loaded.height(), 7016);
+  const MonoBitmap& m = loaded.mono();
+  EXPECT_TRUE(m.isBlack(0, 0));
+  EXPECT_TRUE(m.isBlack(4959, 7015));
+  EXPECT_TRUE(m.isBlack(2050, 3250));
+  EXPECT_FALSE(m.isBlack(3, 3));
+  EXPECT_FALSE(m.isBlack(4949, 6999));
+  EXPECT_FALSE(m.isBlack(2100, 3250));
+}
+
+struct ForgedCase {
+  const char* name;
+  std::string bytes;
+  const char* phrase;
+};
+
+std::vector<ForgedCase> ForgedCases() {
+  const std::string rows1(4 * 8, '\xFF');  // 8 rows of a 1-bit picture up to 32 wide
+  return {
+      {"BmpHundredThousandSquare", Bmp(100000, 100000, 1, 2, rows1), "too large"},
+      {"BmpWideAndFlat", Bmp(30001, 1, 1, 2, rows1), "too large"},
+      {"PngHundredThousandSquare", PngHeader(100000, 100000), "too large"},
+      {"PbmHundredThousandSquare", "P4\n100000 100000\n" + rows1, "too large"},
+      {"BmpNegativeHeightCompressed", Bmp(8, -2, 8, 0, std::string("\x00\x01", 2), 1), "negative"},
+      {"BmpMostNegativeHeight", Bmp(8, std::numeric_limits<std::int32_t>::min(), 1, 2, rows1), "height"},
+      {"BmpNegativeWidth", Bmp(-8, 8, 1, 2, rows1), "width"},
+      {"BmpBitDepthSeven", Bmp(8, 8, 7, 2, rows1), "bit depth 7"},
+      {"BmpPaletteLargerThanDepth", Bmp(8, 8, 1, 6, rows1), "palette has 6 colours"},
+      {"BmpEightBitPalette300", Bmp(8, 8, 8, 300, std::string(64, '\0')), "palette has 300 colours"},
+      {"BmpRleOnTrueColour", Bmp(8, 8, 24, 0, std::string(200, '\0'), 1), "compression 1"},
+      {"PgmNegativeHeight", "P5\n4 -2\n255\n" + std::string(8, '\0'), "damaged"},
+  };
+}
+
+class ForgedHeader : public PictureLimits, public ::testing::WithParamInterface<ForgedCase> {};
+
+TEST_P(ForgedHeader, IsRefusedWithAClearMessage) {
+  expectRefused(write(GetParam().name, GetParam().bytes), GetParam().phrase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgedHeader, ::testing::ValuesIn(ForgedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Qt decodes a short bitmap without complaint, filling the missing rows; the
+// loader must notice the cut at any length.
+TEST_F(PictureLimits, BitmapCutAnywhereIsRefused) {
+  MonoBitmap glyph(37, 23);
+  glyph.fillRect(5, 3, 30, 20, true);
+  std::string rows24;
+  for (int y = 0; y < 7; ++y) rows24 += std::string(9 * 3, char(y * 30)) + std::string(1, '\0');
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"mono.bmp", EncodeMonoBmp(glyph)},
+      {"colour.bmp", Bmp(9, 7, 24, 0, rows24)},
+      {"grey.bmp", Bmp(5, 3, 8, 0, std::string(8 * 3, '\x40'))},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_THROW(LoadPicture(write(name, bytes)));
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+      const std::string path = write(name, bytes.substr(0, cut));
+      EXPECT_THROW(LoadPicture(path), ZorError) << "cut at " << cut << " of " << bytes.size();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zor
