@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the program under a virtual X server through the road of one
-# identification and saves three screenshots as PNG files:
+# identification and saves screenshots as PNG files:
 #   1-main-window-with-palette.png  the frame with its empty scan window
 #   2-scan-with-selection.png       a page with named characters and a selection
 #   3-result-window.png             the result of the search
+#   4-small-windows.png             options, tip, about, progress and data directory
+#   5-turned-page.png               a skewed page with its drag line, and turned
+#   6-generator-window.png          the generator window
+#   7-pattern-generator.png         the pattern generator drawing a character
 #
 #   bash scripts/screenshots.sh [OUTPUT_DIR]      (default: screenshots/)
 #
