@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/errors.h"
@@ -69,7 +70,11 @@ int ZorFuzzCatalogue(const std::uint8_t* data, std::size_t size) {
   }
 
   if (!withFiles) return 0;
-  const std::string dir = FreshDirectory("catalogue");
+  // One folder for every input; only the two catalogue files are written
+  // in it, so removing them empties it.
+  static const std::string dir = FreshDirectory("catalogue");
+  std::filesystem::remove(dir + "FONTLIST.IDX");
+  std::filesystem::remove(dir + "FONTLIST.ALL");
   TDatabase db(dir);
   WriteBytes(db.CatalogueFileName(), catalogue);
   const std::int32_t count = db.FontCount();

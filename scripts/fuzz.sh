@@ -53,7 +53,12 @@ run_target() {
     local left=$(( end - $(date +%s) ))
     [ "$left" -gt 0 ] || break
     run=$((run + 1))
-    "$BUILD"/fuzz/fuzz_"$t" "$work" -max_total_time="$left" -rss_limit_mb=2560 -timeout=25 \
+    # Catalogue inputs of at most 16 records reach every path; longer ones
+    # only repeat the same records.
+    local extra=""
+    [ "$t" != catalogue ] || extra="-max_len=1024"
+    # shellcheck disable=SC2086
+    "$BUILD"/fuzz/fuzz_"$t" "$work" $extra -max_total_time="$left" -rss_limit_mb=2560 -timeout=25 \
       -print_final_stats=1 -artifact_prefix="$art"/ >"$log/w$w-run$run.txt" 2>&1 || true
   done
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct DamageCase {
   bool dataIsFile = false;
   bool readOnly = false;
 };
+
+// Names in test listings instead of the bytes of the case.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<DamageCase> Cases() {
   const std::string name49(49, 'N');

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ struct ForgedCase {
   std::string bytes;
   const char* phrase;
 };
+
+// Names in test listings instead of the bytes of the case.
+void PrintTo(const ForgedCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ForgedCase> ForgedCases() {
   const std::string rows1(4 * 8, '\xFF');  // 8 rows of a 1-bit picture up to 32 wide

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Target {
   const char* name;
   int (*entry)(const std::uint8_t*, std::size_t);
 };
+
+// Names in test listings instead of the bytes of the case.
+void PrintTo(const Target& c, std::ostream* os) { *os << c.name; }
 
 const Target kTargets[] = {
     {"catalogue", ZorFuzzCatalogue},   {"pattern_file", ZorFuzzPatternFile},
