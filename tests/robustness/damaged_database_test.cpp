@@ -237,3 +237,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase, ::testing::ValuesIn(Cases()),
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// A build stopped between the catalogue write and the sorted rewrite leaves
+// FONTLIST.ALL behind; the next build mends it even with nothing to add.
+TEST(LaggingSortedCatalogue, IsMendedByABuildWithNothingToAdd) {
+  test::Sandbox box;
+  const std::string dir = box.str() + "data/";
+  const std::string list = box.str() + "fonts.txt";
+  std::ofstream(list) << robust::TestFontFile() << "\n";
+  robust::WriteSyntheticDatabase(dir, kFonts);
+  robust::RunOptions options;
+  options.configDir = box.str() + "config";
+  const std::vector<std::string> build = {"build-database", dir, "--files-from", list};
+  ASSERT_EQ(robust::RunCli(build, options).code, 0);
+  fs::resize_file(dir + "FONTLIST.ALL", 60);
+  const std::string catalogue = Read(dir + "FONTLIST.IDX");
+
+  const Outcome again = robust::RunCli(build, options);
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(Read(dir + "FONTLIST.IDX"), catalogue);
+  for (const auto& p : robust::CheckDatabaseConsistency(dir)) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace zor
