@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (default 600 s, every target)
 #
 # ZORBALIN_FUZZ_WORKERS=N runs N processes of each target on one shared
-# corpus (default 1); the figures are then the sum over a target's workers.
+# corpus (default 1), ZORBALIN_FUZZ_WORKERS_<target>=N as many of one target;
+# the figures are then the sum over a target's workers.
 #
 # Each target starts from a copy of fuzz/corpus/<target> in the build
 # directory (the committed seeds stay as they are). An input that crashes is
@@ -64,13 +65,17 @@ run_target() {
 }
 
 rm -rf "$BUILD"/fuzz-logs
+workers_of() {
+  local var="ZORBALIN_FUZZ_WORKERS_$1"
+  echo "${!var:-$WORKERS}"
+}
 for t in $TARGETS; do
-  for w in $(seq 1 "$WORKERS"); do run_target "$t" "$w" & done
+  for w in $(seq 1 "$(workers_of "$t")"); do run_target "$t" "$w" & done
 done
 wait
 
-echo "$SECONDS_PER_TARGET s per target, $WORKERS worker(s) each"
-printf '%-14s %12s %16s %8s %10s\n' target exec/s executions crashes corpus
+echo "$SECONDS_PER_TARGET s per target"
+printf '%-14s %8s %12s %16s %8s %10s\n' target workers exec/s executions crashes corpus
 for t in $TARGETS; do
   execs=0; time=0
   for f in "$BUILD"/fuzz-logs/"$t"/w*-run*.txt; do
@@ -81,5 +86,6 @@ for t in $TARGETS; do
   done
   crashes=$(find "$BUILD"/fuzz-artifacts/"$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   corpus=$(find "$BUILD"/fuzz-work/"$t" -type f | wc -l)
-  printf '%-14s %12d %16d %8d %10d\n' "$t" $((execs / SECONDS_PER_TARGET)) "$execs" "$crashes" "$corpus"
+  printf '%-14s %8d %12d %16d %8d %10d\n' "$t" "$(workers_of "$t")" $((execs / SECONDS_PER_TARGET)) "$execs" \
+    "$crashes" "$corpus"
 done
