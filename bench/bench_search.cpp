@@ -4,13 +4,17 @@
 // is generated once into a temporary directory and read once before timing,
 // so the files are in the page cache.
 //
-// Figures printed at the end: run time, baseline read time, their ratio, and
-// the peak anonymous memory of a run (the mapped pattern files are page
-// cache, not counted).
+// Figures printed at the end: the run/read ratio as the median of paired
+// iterations (a run and a read timed back to back, in alternating order, so
+// a noisy moment affects both sides of a pair), the Google Benchmark means,
+// and the peak anonymous memory of a run (page cache is not counted).
+// BM_ScoreHot times the record scorer alone on one cache-hot piece of a
+// pattern file, with the score list as it stands halfway through a search.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -27,6 +32,7 @@
 
 #include "engine/database/database.h"
 #include "engine/recognition/pattern_finder.h"
+#include "engine/recognition/search.h"
 
 namespace {
 
@@ -246,6 +252,39 @@ void BM_RunSearch(benchmark::State& state, bool values) {
                           static_cast<std::int64_t>(Data().patternBytes));
 }
 
+// The scorer alone: records 50,000 .. 51,023 of the first character's file,
+// copied once into a buffer of the search's piece size, scored in the
+// search's stretches of 100 records onto the list that records 0 .. 49,999
+// leave; with fresh (empty) lists when `fresh`.
+void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
+  const std::string path = (values ? Data().valuesFiles : Data().countsFiles).front();
+  const zor::PatternForm form = values ? zor::PatternForm::Values : zor::PatternForm::Counts;
+  std::vector<std::uint8_t> file(std::size_t(kFonts) * zor::kPatternRecordSize);
+  zor::PatternFileReader reader(path, form);
+  if (reader.read(file.data(), kFonts) != std::size_t(kFonts)) std::abort();
+  zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[0]]);
+  const zor::TEdgeMask mask = zor::EdgeMask(query);
+  const zor::TRecordScorer scorer(query, mask, form);
+  constexpr std::size_t kHalf = 50000, kPiece = 1024;
+  zor::TScoreList start{};
+  if (!fresh) scorer.Score(file.data(), kHalf, 0, kHalf, 0, start, zor::kSearchPositions);
+  const std::vector<std::uint8_t> piece(file.begin() + kHalf * zor::kPatternRecordSize,
+                                        file.begin() + (kHalf + kPiece) * zor::kPatternRecordSize);
+  for (auto _ : state) {
+    zor::TScoreList list = start;
+    for (std::size_t r = 0; r < kPiece; r += 100)
+      scorer.Score(piece.data(), kPiece, r, std::min(kPiece, r + 100), static_cast<std::int32_t>(kHalf), list,
+                   zor::kSearchPositions);
+    benchmark::DoNotOptimize(list);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPiece));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPiece * zor::kPatternRecordSize));
+}
+
+BENCHMARK_CAPTURE(BM_ScoreHot, counts, false, false);
+BENCHMARK_CAPTURE(BM_ScoreHot, values, true, false);
+BENCHMARK_CAPTURE(BM_ScoreHot, counts_fresh, false, true);
+BENCHMARK_CAPTURE(BM_ScoreHot, values_fresh, true, true);
 BENCHMARK_CAPTURE(BM_ReadBaseline, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_RunSearch, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ReadBaseline, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -276,6 +315,48 @@ long StatusKb(const char* key) {
   return -1;
 }
 
+double Milliseconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Paired {
+  double ratio, run, read, lowRatio, highRatio;
+};
+
+// `pairs` runs and reads timed back to back, the order alternating.
+Paired PairedRatio(bool values, int pairs) {
+  const std::string& dir = values ? Data().valuesDir : Data().countsDir;
+  const auto& files = values ? Data().valuesFiles : Data().countsFiles;
+  ReadWhole(files);
+  RunOnce(dir);
+  std::vector<double> ratios, runs, reads;
+  for (int i = 0; i < pairs; ++i) {
+    double run = 0, read = 0;
+    const auto timeRun = [&] { run = Milliseconds([&] { RunOnce(dir); }); };
+    const auto timeRead = [&] { read = Milliseconds([&] { benchmark::DoNotOptimize(ReadWhole(files)); }); };
+    if (i % 2) {
+      timeRun();
+      timeRead();
+    } else {
+      timeRead();
+      timeRun();
+    }
+    ratios.push_back(run / read);
+    runs.push_back(run);
+    reads.push_back(read);
+  }
+  return {Median(ratios), Median(runs), Median(reads), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
 // Peak anonymous memory during one run, sampled from a second thread.
 long PeakAnonGrowthKb(const std::string& dir) {
   std::atomic<bool> stop{false};
@@ -303,18 +384,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRecognition run: %d fonts, %zu marked characters, %.0f MiB of pattern records\n",
               kFonts, std::size(kChars), Data().patternBytes / 1048576.0);
-  for (const char* form : {"counts", "values"}) {
+  constexpr int kPairs = 21;
+  for (const bool values : {false, true}) {
+    const char* form = values ? "values" : "counts";
+    const Paired p = PairedRatio(values, kPairs);
+    std::printf("  %-6s form: median of %d pairs: run %.1f ms, sequential read() %.1f ms, ratio %.2f "
+                "(pairs %.2f .. %.2f; limit 2.00)\n",
+                form, kPairs, p.run, p.read, p.ratio, p.lowRatio, p.highRatio);
     const double run = reporter.Time("BM_RunSearch/" + std::string(form));
     const double base = reporter.Time("BM_ReadBaseline/" + std::string(form));
     if (run > 0 && base > 0)
-      std::printf("  %-6s form: run %.1f ms, sequential read() %.1f ms, ratio %.2f (limit 2.00)\n",
-                  form, run, base, run / base);
+      std::printf("  %-6s form: benchmark means: run %.1f ms, read %.1f ms, ratio %.2f\n", form, run, base,
+                  run / base);
   }
   const long counts = PeakAnonGrowthKb(Data().countsDir);
   const long values = PeakAnonGrowthKb(Data().valuesDir);
   std::printf("  peak anonymous memory added by a run: counts %.1f MiB, values %.1f MiB (limit 64)\n",
               counts / 1024.0, values / 1024.0);
-  std::printf("  process: VmHWM %ld KiB, RssAnon %ld KiB, RssFile %ld KiB (file pages are the mapped patterns)\n",
+  std::printf("  process: VmHWM %ld KiB, RssAnon %ld KiB, RssFile %ld KiB (file pages: page cache of the files read)\n",
               StatusKb("VmHWM"), StatusKb("RssAnon"), StatusKb("RssFile"));
   benchmark::Shutdown();
   return 0;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <limits>
 
 namespace zor {
 
@@ -72,7 +74,7 @@ PatternFile PatternFile::Open(const std::string& path, PatternForm form) {
   }
   const auto whole = static_cast<std::size_t>(st.st_size) / kPatternRecordSize * kPatternRecordSize;
   if (whole > 0) {
-    void* base = ::mmap(nullptr, whole, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* base = ::mmap(nullptr, whole, PROT_READ, MAP_PRIVATE, fd, 0);
     if (base == MAP_FAILED) {
       ::close(fd);
       return f;
@@ -87,6 +89,65 @@ PatternFile PatternFile::Open(const std::string& path, PatternForm form) {
   f.size_ = whole;
   f.open_ = true;
   return f;
+}
+
+PatternFileReader::PatternFileReader(const std::string& path, PatternForm form) : form_(form) {
+  // Not blocking keeps a FIFO of that name from holding the open; regular
+  // files ignore the flag.
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+}
+
+PatternFileReader::~PatternFileReader() { close(); }
+
+PatternFileReader::PatternFileReader(PatternFileReader&& other) noexcept
+    : fd_(other.fd_), form_(other.form_), ended_(other.ended_) {
+  other.fd_ = -1;
+}
+
+PatternFileReader& PatternFileReader::operator=(PatternFileReader&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    form_ = other.form_;
+    ended_ = other.ended_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void PatternFileReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t PatternFileReader::read(std::uint8_t* out, std::size_t records) {
+  if (fd_ < 0 || ended_ || records == 0 || out == nullptr) return 0;
+  records = std::min(records, (std::numeric_limits<std::size_t>::max() / 2) / kPatternRecordSize);
+  const std::size_t want = records * kPatternRecordSize;
+  std::size_t got = 0;
+  // read() may return less than asked for in mid-file; only the end of the
+  // file (or an error) stops the filling.
+  while (got < want) {
+    const ssize_t n = ::read(fd_, out + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended_ = true;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  // The bytes of a partial record read at the end are dropped with it.
+  return got / kPatternRecordSize;
 }
 
 TFeatureVector PatternFile::features(std::size_t n) const {

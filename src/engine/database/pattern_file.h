@@ -17,10 +17,10 @@ TFeatureVector DecodePatternRecord(const std::uint8_t* record, PatternForm form)
 // file: every cell -1.0 (zero counts), so it never resembles a glyph.
 PatternRecord GapPatternRecord(PatternForm form);
 
-// One pattern file held whole in memory (mapped read-only), for the search's
-// sequential pass. Only whole 256-byte records count; a trailing partial
-// record is ignored. A file that is missing or cannot be read is a view of
-// zero records.
+// One pattern file held whole in memory (mapped read-only, pages brought in
+// as they are touched), for callers that want records by number. Only whole
+// 256-byte records count; a trailing partial record is ignored. A file that
+// is missing or cannot be read is a view of zero records.
 class PatternFile {
  public:
   PatternFile() = default;
@@ -42,6 +42,37 @@ class PatternFile {
   std::size_t size_ = 0;
   PatternForm form_ = PatternForm::Counts;
   bool open_ = false;
+};
+
+// One pattern file read front to back, whole records at a time, into a
+// buffer the caller owns and reuses: the search's sequential pass, without
+// mapping the file (no page-table work) and with each piece scored while it
+// is still in the cache. A trailing partial record, and everything from a
+// read error on, count as missing. Missing files, folders and other
+// non-regular files open as no records. Owns its descriptor; move-only.
+class PatternFileReader {
+ public:
+  PatternFileReader() = default;
+  PatternFileReader(const std::string& path, PatternForm form);
+  ~PatternFileReader();
+  PatternFileReader(PatternFileReader&& other) noexcept;
+  PatternFileReader& operator=(PatternFileReader&& other) noexcept;
+  PatternFileReader(const PatternFileReader&) = delete;
+  PatternFileReader& operator=(const PatternFileReader&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  PatternForm form() const { return form_; }
+  // Reads up to `records` next whole records into out (room for that many)
+  // and returns how many it read; fewer only at the end of the file (then 0
+  // from every later call).
+  std::size_t read(std::uint8_t* out, std::size_t records);
+
+ private:
+  void close();
+
+  int fd_ = -1;
+  PatternForm form_ = PatternForm::Counts;
+  bool ended_ = false;
 };
 
 }  // namespace zor

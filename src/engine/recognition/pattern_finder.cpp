@@ -1,6 +1,7 @@
 #include "engine/recognition/pattern_finder.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/core/picture.h"
@@ -19,6 +20,20 @@ std::string FormatWithLetter(const std::string& format, char letter) {
   const std::size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, 1, letter);
   return out;
+}
+
+// Records read and scored at a time: small enough that a piece is still in
+// the core's own cache when it is scored, large enough that the reads stay
+// few. A multiple of the scorer's block of eight.
+constexpr std::int64_t kChunkRecords = 1024;
+
+// The values-form file when it exists, else the counts form, as the
+// database's own OpenPatternFile chooses.
+PatternFileReader OpenPatternReader(const TDatabase& db, int ch) {
+  const char letter = IndexChar(ch);
+  const std::string values = db.PatternFileName(letter, 1);
+  if (FileExists(values)) return PatternFileReader(values, PatternForm::Values);
+  return PatternFileReader(db.PatternFileName(letter, 2), PatternForm::Counts);
 }
 
 // 32-bit arithmetic of the run's record counter without signed overflow.
@@ -163,18 +178,20 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
   const TFeatureVector query = slots_[ch].Features;
   const TEdgeMask mask = EdgeMask(query);
   zor::ClearCharScores(scores_, ch);
-  const PatternFile file = db_.OpenPatternFile(ch);
+  PatternFileReader file = OpenPatternReader(db_, ch);
   const TScoreTable saved = scores_;
 
   const std::int32_t count = db_.FontCount();
-  // Records the file lacks are rejected patterns: no entry, but the counter
-  // runs on as if they had been read.
-  const std::int64_t available =
-      file.isOpen() ? std::min<std::int64_t>(static_cast<std::int64_t>(file.recordCount()), count)
-                    : 0;
   IProgress* progress = hooks_.progress;
   TScoreList& list = scores_[ch];
   const TRecordScorer scorer(query, mask, file.form());
+  // Records chunkStart .. chunkStart + chunkLen - 1 are in the buffer. Once
+  // the file has ended, the records it lacks are rejected patterns: no
+  // entry, but the counter runs on as if they had been read.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunkRecords * kPatternRecordSize]);
+  std::int64_t chunkStart = 0;
+  std::int64_t chunkLen = 0;
+  bool fileEnded = !file.isOpen();
 
   std::int64_t r = 0;
   bool cancelled = false;
@@ -187,10 +204,22 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
     // The record at a progress point is compared even when that point
     // cancels; otherwise run on to just before the next point.
     const std::int64_t n = cancelled ? 1 : std::min<std::int64_t>(count - r, kProgressEvery - phase);
-    const std::int64_t end = std::min(r + n, available);
-    if (r < end)
-      scorer.Score(file.data(), static_cast<std::size_t>(available), static_cast<std::size_t>(r),
-                   static_cast<std::size_t>(end), 0, list, kSearchPositions);
+    const std::int64_t end = r + n;
+    std::int64_t pos = r;
+    while (pos < end && !fileEnded) {
+      if (pos == chunkStart + chunkLen) {
+        chunkStart = pos;
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunkRecords, count - pos));
+        chunkLen = static_cast<std::int64_t>(file.read(buffer.get(), want));
+        fileEnded = chunkLen == 0;
+        continue;
+      }
+      const std::int64_t stop = std::min(end, chunkStart + chunkLen);
+      scorer.Score(buffer.get(), static_cast<std::size_t>(chunkLen), static_cast<std::size_t>(pos - chunkStart),
+                   static_cast<std::size_t>(stop - chunkStart), static_cast<std::int32_t>(chunkStart), list,
+                   kSearchPositions);
+      pos = stop;
+    }
     counter = Wrap32(static_cast<std::int64_t>(counter) + n);
     r += n;
   }

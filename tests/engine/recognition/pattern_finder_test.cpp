@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <stdexcept>
 
 #include "recognition_test_support.h"
@@ -281,6 +284,109 @@ TEST_F(FinderTest, EdgeFilterKeepsWiderGlyphsOut) {
   EXPECT_EQ(finder.ScoreList(37)[0], (TScoreEntry{1, 0.0}));
   EXPECT_EQ(finder.ScoreList(37)[1].Font, kNoFont);
 }
+
+// The search reads its file in pieces; wherever the pieces, the progress
+// points, an abort and the end of the file fall, the outcome is the plain
+// loop's: every record compared in order, one progress point per hundredth
+// record of the run.
+struct PieceCase {
+  const char* name;
+  int fonts;             // catalogue records
+  int records;           // whole records in the file
+  bool partialTail;      // and a partial record after them
+  std::int32_t counter;  // at the start of the search
+  std::int32_t abortAt;  // progress position that aborts; -1: none
+  bool values;
+  std::set<int> emptyColumns;  // of the marked character
+};
+
+class PieceTest : public FinderTest, public ::testing::WithParamInterface<PieceCase> {
+ protected:
+  void TearDown() override { UsePlainSearchKernel(false); }
+};
+
+TEST_P(PieceTest, MatchesTheRecordByRecordLoop) {
+  const PieceCase& c = GetParam();
+  constexpr int kCh = 33;  // "h"
+  std::mt19937 rng(static_cast<unsigned>(c.fonts * 31 + c.records));
+  std::uniform_int_distribution<int> any(0, 4096), noise(-1, 1);
+  std::array<int, 64> query{};
+  for (int i = 0; i < 64; ++i) query[i] = c.emptyColumns.count(i % 8 + 1) ? 0 : any(rng);
+  // Far patterns, and every seventh one closer to the query the later it
+  // comes, so the list keeps changing in every piece; records 1023 and 1024
+  // (the two sides of a piece boundary) are the same, so a tie crosses it.
+  std::vector<TFeatureCounts> counts;
+  for (int r = 0; r < c.records; ++r) {
+    std::array<int, 64> b{};
+    const int spread = r % 7 == 0 ? 4 + 1500 * (c.records - r) / c.records : 4096;
+    for (int i = 0; i < 64; ++i) {
+      const int near = query[i] + (std::uniform_int_distribution<int>(-spread, spread)(rng));
+      b[i] = std::clamp(c.emptyColumns.count(i % 8 + 1) && noise(rng) != 1 ? 0 : near, 0, 4096);
+    }
+    counts.push_back(test::CountsOfBlack(b));
+  }
+  if (c.records > 1024) counts[1024] = counts[1023];
+  std::string bytes;
+  for (const auto& k : counts)
+    bytes += c.values ? test::ValuesRecordBytes(CountsToFeatures(k)) : test::CountsRecordBytes(k);
+  if (c.partialTail) bytes += std::string(100, '\x01');
+  db.writeCatalogue(c.fonts);
+  db.box.writeFile(std::string("DTA/") + (c.values ? "a" : "c") + std::to_string(kCh), bytes);
+  Mark(kCh, test::CountsOfBlack(query));
+  Mark(kCh + 1, UniformCounts(1000));
+  const TFeatureVector q = finder.Slot(kCh).Features;
+
+  // The plain loop.
+  std::vector<std::string> positions;
+  TScoreList expected{};
+  std::int32_t counter = c.counter;
+  bool cancelled = false;
+  for (int r = 0; !cancelled && r < c.fonts; ++r, ++counter) {
+    if (counter % 100 == 0) {
+      positions.push_back("progress.SetPosition " + std::to_string(counter));
+      cancelled = counter == c.abortAt;
+    }
+    if (r >= c.records) continue;
+    const double d = ComparePattern(
+        q, DecodePatternRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()) + r * kPatternRecordSize,
+                               c.values ? PatternForm::Values : PatternForm::Counts));
+    if (d > -1.0) InsertScore(expected, r, d, kSearchPositions);
+  }
+  ASSERT_TRUE(c.abortAt < 0 || cancelled) << "the abort point should be reached";
+  if (cancelled)
+    expected = TScoreList{};
+  else
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const TScoreEntry& e) { return e.Font >= 1024; }),
+              0) << "later pieces should change the list";
+
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain kernel" : "block kernel");
+    UsePlainSearchKernel(plain);
+    // Another list in the table, which an abort must leave as it was.
+    finder.InsertScore(kCh + 1, 7, 0.125, kSearchPositions);
+    const TScoreTable before = finder.ScoreTable();
+    rec.log.clear();
+    rec.abortFlag = false;
+    rec.onPosition = [&](std::int32_t pos) { rec.abortFlag = pos == c.abortAt; };
+    std::int32_t run = c.counter;
+    EXPECT_EQ(finder.SearchCharacter(kCh, run), !cancelled);
+    EXPECT_EQ(run, counter);
+    EXPECT_EQ(finder.ScoreList(kCh), expected);
+    EXPECT_EQ(finder.ScoreList(kCh + 1), before[kCh + 1]);
+    EXPECT_EQ(rec.only("progress.SetPosition"), positions);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceTest,
+    ::testing::Values(PieceCase{"WholeFile", 2500, 2500, false, 0, -1, false, {}},
+                      PieceCase{"ShortFileWithPartialRecord", 2500, 2100, true, 37, -1, false, {1}},
+                      PieceCase{"AbortInsideAPiece", 2500, 2500, false, 37, 1600, false, {7, 8}},
+                      PieceCase{"AbortAtTheFirstRecordOfAPiece", 2500, 2500, false, 76, 1100, false, {}},
+                      PieceCase{"AbortAfterTheFileEnds", 2600, 1500, false, 0, 2000, false, {1, 2, 8}},
+                      PieceCase{"FileLongerThanTheCatalogue", 1500, 2600, false, 99, -1, true, {}},
+                      PieceCase{"ValuesForm", 3001, 2999, true, 1, -1, true, {1, 2, 7, 8}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the run
 
