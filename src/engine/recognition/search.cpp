@@ -138,9 +138,10 @@ __attribute__((target("avx2"))) inline __m256 CountsRowExact(__m256i x) {
 // whether every cell really had that sum.
 __attribute__((target("avx2"))) inline __m256 CountsRow4096(__m256i x, __m256i& ok) {
   const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
-  const __m256i s16 = _mm256_and_si256(_mm256_add_epi32(x, _mm256_srli_epi32(x, 16)),
-                                       _mm256_set1_epi32(0xFFFF));
-  ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(s16, _mm256_set1_epi32(4096)));
+  // Black + White without wrapping; a pair that reaches 4096 only by
+  // wrapping is left to the exact reading.
+  const __m256i s = _mm256_madd_epi16(x, _mm256_set1_epi16(1));
+  ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(4096)));
   return _mm256_mul_ps(_mm256_cvtepi32_ps(b), _mm256_set1_ps(1.0f / 4096.0f));
 }
 

@@ -266,7 +266,8 @@ TEST(ScorePatternRecords, CountsAreConvertedAsCountsToFeaturesDoes) {
   // Single records with one odd cell each: the distance to an all-zero query
   // without masked columns is the mean of the converted values' magnitudes.
   const std::vector<TCellCount> cells = {{0, 0},     {4096, 0}, {1024, 3072}, {30000, 30000},
-                                         {-5, 1000}, {7, 17},   {-4096, 0},   {32767, 1}};
+                                         {-5, 1000}, {7, 17},   {-4096, 0},   {32767, 1},
+                                         {-30720, -30720} /* sum wraps to 4096 */};
   for (const bool plain : {false, true}) {
     UsePlainSearchKernel(plain);
     for (const TCellCount cell : cells) {
