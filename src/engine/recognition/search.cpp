@@ -142,7 +142,9 @@ __attribute__((target("avx2"))) inline __m256 CountsRow4096(__m256i x, __m256i& 
   // wrapping is left to the exact reading.
   const __m256i s = _mm256_madd_epi16(x, _mm256_set1_epi16(1));
   ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(4096)));
-  return _mm256_mul_ps(_mm256_cvtepi32_ps(b), _mm256_set1_ps(1.0f / 4096.0f));
+  // Black itself: the caller works on 4096 times the values, which scaling
+  // by a power of two keeps exact through every rounding of the sum.
+  return _mm256_cvtepi32_ps(b);
 }
 
 __attribute__((target("avx2"))) inline void Transpose8(const __m256 r[8], __m256 c[8]) {
@@ -245,10 +247,22 @@ __attribute__((target("avx2"))) inline bool SumBlock(const std::uint8_t* blk, in
       break;
     }
   }
-  if constexpr (kDecode == RowDecode::Counts4096)
+  if constexpr (kDecode == RowDecode::Counts4096) {
     ok = _mm256_movemask_ps(_mm256_castsi256_ps(okV)) == 0xFF;
-  else
+    const __m256d unscale = _mm256_set1_pd(1.0 / 4096.0);
+    accLo = _mm256_mul_pd(accLo, unscale);
+    accHi = _mm256_mul_pd(accHi, unscale);
+    c1Lo = _mm256_mul_pd(c1Lo, unscale);
+    c1Hi = _mm256_mul_pd(c1Hi, unscale);
+    c2Lo = _mm256_mul_pd(c2Lo, unscale);
+    c2Hi = _mm256_mul_pd(c2Hi, unscale);
+    c7Lo = _mm256_mul_pd(c7Lo, unscale);
+    c7Hi = _mm256_mul_pd(c7Hi, unscale);
+    c8Lo = _mm256_mul_pd(c8Lo, unscale);
+    c8Hi = _mm256_mul_pd(c8Hi, unscale);
+  } else {
     ok = true;
+  }
   out.acc[0] = accLo;
   out.acc[1] = accHi;
   out.col1[0] = c1Lo;
@@ -268,7 +282,7 @@ template <bool kCounts>
 __attribute__((target("avx2"))) void ScoreBlocksAvx2(
     const std::uint8_t* records, std::size_t count, std::size_t first, std::size_t last,
     std::int32_t firstFont, const TEdgeMask& mask, const double (*queryD)[4],
-    const double (*keepD)[4], TScoreList& list, int limit) {
+    const double (*query4096)[4], const double (*keepD)[4], TScoreList& list, int limit) {
   const int divisor = mask.Divisor();
   const int L = mask.L;
   const int R = mask.R;
@@ -293,7 +307,9 @@ __attribute__((target("avx2"))) void ScoreBlocksAvx2(
     bool ok = true;
     bool out;
     if constexpr (kCounts) {
-      out = SumBlock<RowDecode::Counts4096>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
+      out = SumBlock<RowDecode::Counts4096>(blk, L, R, skip,
+                                            _mm256_mul_pd(exitV, _mm256_set1_pd(4096.0)),
+                                            query4096, keepD, sums, ok);
       if (!ok) out = SumBlock<RowDecode::CountsExact>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
     } else {
       out = SumBlock<RowDecode::Values>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
@@ -389,6 +405,7 @@ TRecordScorer::TRecordScorer(const TFeatureVector& query, const TEdgeMask& mask,
   for (int i = 0; i < 64; ++i)
     for (int k = 0; k < 4; ++k) {
       queryD_[i][k] = static_cast<double>(query[i]);
+      query4096_[i][k] = static_cast<double>(query[i]) * 4096.0;
       keepD_[i][k] = mask.Mask[i] == 0 ? std::bit_cast<double>(~std::uint64_t{0} >> 1) : 0.0;
     }
 }
@@ -403,10 +420,12 @@ void TRecordScorer::Score(const std::uint8_t* records, std::size_t count, std::s
   if constexpr (std::endian::native == std::endian::little) {
     if (!plainKernel && HaveAvx2() && count >= static_cast<std::size_t>(kLanes)) {
       if (form_ == PatternForm::Values)
-        ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, queryD_, keepD_, list,
+        ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, queryD_, query4096_,
+                               keepD_, list,
                                limit);
       else
-        ScoreBlocksAvx2<true>(records, count, first, last, firstFont, mask_, queryD_, keepD_, list,
+        ScoreBlocksAvx2<true>(records, count, first, last, firstFont, mask_, queryD_, query4096_,
+                               keepD_, list,
                               limit);
       return;
     }
