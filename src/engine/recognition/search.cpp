@@ -195,145 +195,209 @@ __attribute__((target("avx2"))) inline void AddColumn(__m256 cell, __m256d& lo, 
 
 constexpr int kLanes = 8;
 
-struct BlockSums {
-  __m256d acc[2];
-  __m256d col1[2], col2[2], col7[2], col8[2];
-};
-
 enum class RowDecode { Values, Counts4096, CountsExact };
 
-// One block: true when every lane still to be scored has reached exitSum
-// (none of them can enter), else false with the full sums in out. For
-// Counts4096, ok reports whether that reading was right for every cell used.
 template <RowDecode kDecode>
-__attribute__((target("avx2"))) inline bool SumBlock(const std::uint8_t* blk, int L, int R,
-                                                     int skip, __m256d exitV,
-                                                     const double (*queryD)[4],
-                                                     const double (*keepD)[4], BlockSums& out,
-                                                     bool& ok) {
-  __m256d accLo = _mm256_setzero_pd(), accHi = _mm256_setzero_pd();
-  __m256d c1Lo = accLo, c1Hi = accLo, c2Lo = accLo, c2Hi = accLo;
-  __m256d c7Lo = accLo, c7Hi = accLo, c8Lo = accLo, c8Hi = accLo;
+__attribute__((target("avx2"))) inline __m256 DecodeRow(const std::uint8_t* p, __m256i& ok) {
+  if constexpr (kDecode == RowDecode::Values) {
+    return _mm256_loadu_ps(reinterpret_cast<const float*>(p));
+  } else {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kDecode == RowDecode::Counts4096)
+      return CountsRow4096(x, ok);
+    else
+      return CountsRowExact(x);
+  }
+}
+
+// Adds rows row0 .. row1 - 1 of eight records, one per lane, to lo and hi.
+// With kCheck, stops after a row once every lane not in skip has reached
+// exitV. Returns the lanes (skip included) at or above exitV.
+template <RowDecode kDecode, bool kCheck>
+__attribute__((target("avx2"))) inline int SumRows(const std::uint8_t* const* lane, int row0,
+                                                   int row1, int skip, __m256d exitV,
+                                                   const double (*queryD)[4],
+                                                   const double (*keepD)[4], __m256d& lo,
+                                                   __m256d& hi, __m256i& okV) {
+  for (int row = row0; row < row1; ++row) {
+    __m256 rows[kLanes];
+    __m256 cells[8];
+    for (int j = 0; j < kLanes; ++j) rows[j] = DecodeRow<kDecode>(lane[j] + row * 32, okV);
+    Transpose8(rows, cells);
+    for (int c = 0; c < 8; ++c) AddCell(cells[c], queryD[row * 8 + c], keepD[row * 8 + c], lo, hi);
+    if constexpr (kCheck) {
+      const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(lo, exitV, _CMP_GE_OQ));
+      const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(hi, exitV, _CMP_GE_OQ));
+      if ((doneLo | (doneHi << 4) | skip) == 0xFF) return 0xFF;
+    }
+  }
+  const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(lo, exitV, _CMP_GE_OQ));
+  const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(hi, exitV, _CMP_GE_OQ));
+  return doneLo | (doneHi << 4) | skip;
+}
+
+// The edge column sums of eight records, one per lane, in values (not
+// scaled), for the edge filter.
+template <RowDecode kDecode>
+__attribute__((target("avx2"))) inline void EdgeColumnSums(const std::uint8_t* const* lane, int L,
+                                                           int R, double* s1, double* s2,
+                                                           double* s7, double* s8) {
+  __m256d c1Lo = _mm256_setzero_pd(), c1Hi = c1Lo, c2Lo = c1Lo, c2Hi = c1Lo;
+  __m256d c7Lo = c1Lo, c7Hi = c1Lo, c8Lo = c1Lo, c8Hi = c1Lo;
   __m256i okV = _mm256_set1_epi32(-1);
-  const bool filtered = L != 0 || R != 0;
-  bool exited = false;
   for (int row = 0; row < 8; ++row) {
     __m256 rows[kLanes];
     __m256 cells[8];
-    for (int j = 0; j < kLanes; ++j) {
-      const std::uint8_t* p = blk + j * kPatternRecordSize + row * 32;
-      if constexpr (kDecode == RowDecode::Values) {
-        rows[j] = _mm256_loadu_ps(reinterpret_cast<const float*>(p));
-      } else {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        if constexpr (kDecode == RowDecode::Counts4096)
-          rows[j] = CountsRow4096(x, okV);
-        else
-          rows[j] = CountsRowExact(x);
-      }
-    }
+    for (int j = 0; j < kLanes; ++j) rows[j] = DecodeRow<kDecode>(lane[j] + row * 32, okV);
     Transpose8(rows, cells);
-    for (int c = 0; c < 8; ++c) AddCell(cells[c], queryD[row * 8 + c], keepD[row * 8 + c], accLo, accHi);
-    if (filtered) {
-      if (L >= 1) AddColumn(cells[0], c1Lo, c1Hi);
-      if (L == 2) AddColumn(cells[1], c2Lo, c2Hi);
-      if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
-      if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
-    }
-    const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(accLo, exitV, _CMP_GE_OQ));
-    const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(accHi, exitV, _CMP_GE_OQ));
-    if ((doneLo | (doneHi << 4) | skip) == 0xFF) {
-      exited = true;
-      break;
-    }
+    if (L >= 1) AddColumn(cells[0], c1Lo, c1Hi);
+    if (L == 2) AddColumn(cells[1], c2Lo, c2Hi);
+    if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
+    if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
   }
-  if constexpr (kDecode == RowDecode::Counts4096) {
-    ok = _mm256_movemask_ps(_mm256_castsi256_ps(okV)) == 0xFF;
-    const __m256d unscale = _mm256_set1_pd(1.0 / 4096.0);
-    accLo = _mm256_mul_pd(accLo, unscale);
-    accHi = _mm256_mul_pd(accHi, unscale);
-    c1Lo = _mm256_mul_pd(c1Lo, unscale);
-    c1Hi = _mm256_mul_pd(c1Hi, unscale);
-    c2Lo = _mm256_mul_pd(c2Lo, unscale);
-    c2Hi = _mm256_mul_pd(c2Hi, unscale);
-    c7Lo = _mm256_mul_pd(c7Lo, unscale);
-    c7Hi = _mm256_mul_pd(c7Hi, unscale);
-    c8Lo = _mm256_mul_pd(c8Lo, unscale);
-    c8Hi = _mm256_mul_pd(c8Hi, unscale);
-  } else {
-    ok = true;
-  }
-  out.acc[0] = accLo;
-  out.acc[1] = accHi;
-  out.col1[0] = c1Lo;
-  out.col1[1] = c1Hi;
-  out.col2[0] = c2Lo;
-  out.col2[1] = c2Hi;
-  out.col7[0] = c7Lo;
-  out.col7[1] = c7Hi;
-  out.col8[0] = c8Lo;
-  out.col8[1] = c8Hi;
-  return exited;
+  // Whole Black numbers: back to values, exactly.
+  const __m256d unscale =
+      _mm256_set1_pd(kDecode == RowDecode::Counts4096 ? 1.0 / 4096.0 : 1.0);
+  _mm256_storeu_pd(s1, _mm256_mul_pd(c1Lo, unscale));
+  _mm256_storeu_pd(s1 + 4, _mm256_mul_pd(c1Hi, unscale));
+  _mm256_storeu_pd(s2, _mm256_mul_pd(c2Lo, unscale));
+  _mm256_storeu_pd(s2 + 4, _mm256_mul_pd(c2Hi, unscale));
+  _mm256_storeu_pd(s7, _mm256_mul_pd(c7Lo, unscale));
+  _mm256_storeu_pd(s7 + 4, _mm256_mul_pd(c7Hi, unscale));
+  _mm256_storeu_pd(s8, _mm256_mul_pd(c8Lo, unscale));
+  _mm256_storeu_pd(s8 + 4, _mm256_mul_pd(c8Hi, unscale));
 }
 
-// Records block .. block + 7 (all readable); lanes outside [first, last)
-// are carried along but neither finish a block early nor get scored.
-template <bool kCounts>
-__attribute__((target("avx2"))) void ScoreBlocksAvx2(
-    const std::uint8_t* records, std::size_t count, std::size_t first, std::size_t last,
-    std::int32_t firstFont, const TEdgeMask& mask, const double (*queryD)[4],
-    const double (*query4096)[4], const double (*keepD)[4], TScoreList& list, int limit) {
+// Records are taken in stretches: first the opening rows of every record
+// are summed (eight records side by side), then only the records still in
+// the running go on, packed eight to a group whatever their distance apart,
+// so a group is not held up by one record that stays in long after the
+// others are out. Records reach InsertScore in order.
+constexpr int kOpeningRows = 2;
+constexpr std::size_t kStretch = 256;
+
+struct Query {
+  const double (*values)[4];
+  const double (*times4096)[4];
+  const double (*keep)[4];
+};
+
+// One stretch [first, last) with kDecode; false (with nothing scored) when
+// the Counts4096 reading does not hold for the opening rows.
+template <RowDecode kDecode>
+__attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, std::size_t count,
+                                                  std::size_t first, std::size_t last,
+                                                  std::int32_t firstFont, const TEdgeMask& mask,
+                                                  const Query& query, TScoreList& list, int limit,
+                                                  double& bound, double& exitSum) {
+  constexpr bool kScaled = kDecode == RowDecode::Counts4096;
+  constexpr double kScale = kScaled ? 4096.0 : 1.0;
+  const double (*queryD)[4] = kScaled ? query.times4096 : query.values;
   const int divisor = mask.Divisor();
-  const int L = mask.L;
-  const int R = mask.R;
-  const bool filtered = L != 0 || R != 0;
+  const bool filtered = mask.L != 0 || mask.R != 0;
 
-  double bound = list[limit - 1].Distance;
-  double exitSum = ExitSum(bound, divisor);
-
-  std::size_t cur = first;
-  while (cur < last) {
-    // The last block of a range is moved back over records already done
-    // rather than read past the range's end.
-    const std::size_t block = std::min(cur, count - kLanes);
-    int skip = 0;  // lanes not to score
-    for (int j = 0; j < kLanes; ++j)
-      if (block + j < cur || block + j >= last) skip |= 1 << j;
-    const std::uint8_t* blk = records + block * kPatternRecordSize;
-    cur = block + kLanes;
-
-    const __m256d exitV = _mm256_set1_pd(exitSum);
-    BlockSums sums;
-    bool ok = true;
-    bool out;
-    if constexpr (kCounts) {
-      out = SumBlock<RowDecode::Counts4096>(blk, L, R, skip,
-                                            _mm256_mul_pd(exitV, _mm256_set1_pd(4096.0)),
-                                            query4096, keepD, sums, ok);
-      if (!ok) out = SumBlock<RowDecode::CountsExact>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
-    } else {
-      out = SumBlock<RowDecode::Values>(blk, L, R, skip, exitV, queryD, keepD, sums, ok);
+  // Opening rows; the bound may only fall later, so those out now stay out.
+  std::uint32_t alive[kStretch];
+  alignas(32) double partial[kStretch + kLanes];
+  int nAlive = 0;
+  {
+    const __m256d exitV = _mm256_set1_pd(exitSum * kScale);
+    __m256i okV = _mm256_set1_epi32(-1);
+    std::size_t cur = first;
+    while (cur < last) {
+      const std::size_t block = std::min(cur, count - kLanes);
+      int skip = 0;
+      for (int j = 0; j < kLanes; ++j)
+        if (block + j < cur || block + j >= last) skip |= 1 << j;
+      const std::uint8_t* lane[kLanes];
+      for (int j = 0; j < kLanes; ++j) lane[j] = records + (block + j) * kPatternRecordSize;
+      __m256d lo = _mm256_setzero_pd(), hi = lo;
+      const int out = SumRows<kDecode, false>(lane, 0, kOpeningRows, skip, exitV, queryD,
+                                              query.keep, lo, hi, okV);
+      alignas(32) double sum[kLanes];
+      _mm256_store_pd(sum, lo);
+      _mm256_store_pd(sum + 4, hi);
+      for (int j = 0; j < kLanes; ++j) {
+        if (out & (1 << j)) continue;
+        if (!(sum[j] == sum[j])) continue;  // NaN never enters
+        alive[nAlive] = static_cast<std::uint32_t>(block + j);
+        partial[nAlive] = sum[j];
+        ++nAlive;
+      }
+      cur = block + kLanes;
     }
-    if (out) continue;
-    alignas(32) double acc[8], s1[8], s2[8], s7[8], s8[8];
-    _mm256_store_pd(acc, sums.acc[0]);
-    _mm256_store_pd(acc + 4, sums.acc[1]);
-    _mm256_store_pd(s1, sums.col1[0]);
-    _mm256_store_pd(s1 + 4, sums.col1[1]);
-    _mm256_store_pd(s2, sums.col2[0]);
-    _mm256_store_pd(s2 + 4, sums.col2[1]);
-    _mm256_store_pd(s7, sums.col7[0]);
-    _mm256_store_pd(s7 + 4, sums.col7[1]);
-    _mm256_store_pd(s8, sums.col8[0]);
-    _mm256_store_pd(s8 + 4, sums.col8[1]);
-    for (int j = 0; j < kLanes; ++j) {
-      if (skip & (1 << j)) continue;
-      if (filtered && !EdgeFilterPasses(s1[j], s2[j], s7[j], s8[j], L, R)) continue;
-      InsertScore(list, firstFont + static_cast<std::int32_t>(block + j), acc[j] / divisor, limit);
+    if constexpr (kScaled)
+      if (_mm256_movemask_ps(_mm256_castsi256_ps(okV)) != 0xFF) return false;
+  }
+
+  // The rest of the rows, eight records still in the running at a time.
+  for (int g = 0; g < nAlive; g += kLanes) {
+    const int n = std::min(kLanes, nAlive - g);
+    const int skip = (0xFF << n) & 0xFF;
+    const std::uint8_t* lane[kLanes];
+    for (int j = 0; j < kLanes; ++j)
+      lane[j] = records + std::size_t(alive[g + std::min(j, n - 1)]) * kPatternRecordSize;
+    alignas(32) double start[kLanes];
+    for (int j = 0; j < kLanes; ++j) start[j] = j < n ? partial[g + j] : 0.0;
+    __m256d lo = _mm256_load_pd(start), hi = _mm256_load_pd(start + 4);
+    __m256i okV = _mm256_set1_epi32(-1);
+    int out = SumRows<kDecode, true>(lane, kOpeningRows, 8, skip, _mm256_set1_pd(exitSum * kScale),
+                                     queryD, query.keep, lo, hi, okV);
+    bool scaled = kScaled;
+    if constexpr (kScaled) {
+      if (_mm256_movemask_ps(_mm256_castsi256_ps(okV)) != 0xFF) {
+        // Some cell of these records is not a 4096 pair: all rows again, exactly.
+        lo = hi = _mm256_setzero_pd();
+        out = SumRows<RowDecode::CountsExact, true>(lane, 0, 8, skip, _mm256_set1_pd(exitSum),
+                                                    query.values, query.keep, lo, hi, okV);
+        scaled = false;
+      }
+    }
+    if (out == 0xFF) continue;
+    alignas(32) double sum[kLanes];
+    _mm256_store_pd(sum, lo);
+    _mm256_store_pd(sum + 4, hi);
+    double s1[kLanes], s2[kLanes], s7[kLanes], s8[kLanes];
+    if (filtered) {
+      if (scaled || kDecode == RowDecode::Values)
+        EdgeColumnSums<kDecode>(lane, mask.L, mask.R, s1, s2, s7, s8);
+      else
+        EdgeColumnSums<RowDecode::CountsExact>(lane, mask.L, mask.R, s1, s2, s7, s8);
+    }
+    for (int j = 0; j < n; ++j) {
+      if (out & (1 << j)) continue;  // cannot enter
+      if (filtered && !EdgeFilterPasses(s1[j], s2[j], s7[j], s8[j], mask.L, mask.R)) continue;
+      const double total = scaled ? sum[j] * (1.0 / 4096.0) : sum[j];
+      InsertScore(list, firstFont + static_cast<std::int32_t>(alive[g + j]), total / divisor,
+                  limit);
     }
     if (list[limit - 1].Distance != bound) {
       bound = list[limit - 1].Distance;
       exitSum = ExitSum(bound, divisor);
+    }
+  }
+  return true;
+}
+
+// Records in [first, last) (all of [0, count) readable, count >= 8).
+template <bool kCounts>
+__attribute__((target("avx2"))) void ScoreBlocksAvx2(const std::uint8_t* records,
+                                                     std::size_t count, std::size_t first,
+                                                     std::size_t last, std::int32_t firstFont,
+                                                     const TEdgeMask& mask, const Query& query,
+                                                     TScoreList& list, int limit) {
+  double bound = list[limit - 1].Distance;
+  double exitSum = ExitSum(bound, mask.Divisor());
+  for (std::size_t s = first; s < last; s += kStretch) {
+    const std::size_t e = std::min(last, s + kStretch);
+    if constexpr (kCounts) {
+      if (!ScoreStretch<RowDecode::Counts4096>(records, count, s, e, firstFont, mask, query, list,
+                                               limit, bound, exitSum))
+        ScoreStretch<RowDecode::CountsExact>(records, count, s, e, firstFont, mask, query, list,
+                                             limit, bound, exitSum);
+    } else {
+      ScoreStretch<RowDecode::Values>(records, count, s, e, firstFont, mask, query, list, limit,
+                                      bound, exitSum);
     }
   }
 }
@@ -419,14 +483,11 @@ void TRecordScorer::Score(const std::uint8_t* records, std::size_t count, std::s
 #ifdef ZOR_HAVE_AVX2_PATH
   if constexpr (std::endian::native == std::endian::little) {
     if (!plainKernel && HaveAvx2() && count >= static_cast<std::size_t>(kLanes)) {
+      const Query q{queryD_, query4096_, keepD_};
       if (form_ == PatternForm::Values)
-        ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, queryD_, query4096_,
-                               keepD_, list,
-                               limit);
+        ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, q, list, limit);
       else
-        ScoreBlocksAvx2<true>(records, count, first, last, firstFont, mask_, queryD_, query4096_,
-                               keepD_, list,
-                              limit);
+        ScoreBlocksAvx2<true>(records, count, first, last, firstFont, mask_, q, list, limit);
       return;
     }
   }

@@ -123,7 +123,9 @@ TEST(ComparePattern, RejectsThroughTheEdgeFilter) {
 
 // ---- the fast path against the plain definition ----
 
-enum class Kind { Typical, Odd };
+// Odd: unusual cells anywhere; OddLow: only in the bottom half, so that a
+// record can look ordinary in its first rows and turn odd later.
+enum class Kind { Typical, Odd, OddLow };
 
 std::string RandomRecord(std::mt19937& rng, PatternForm form, Kind kind, const TFeatureVector& q) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -134,7 +136,7 @@ std::string RandomRecord(std::mt19937& rng, PatternForm form, Kind kind, const T
     TFeatureVector v;
     for (int i = 0; i < 64; ++i) {
       v[i] = nearQuery ? std::clamp(q[i] + (unit(rng) - 0.5f) * 0.05f, 0.0f, 1.0f) : unit(rng);
-      if (kind == Kind::Odd) {
+      if (kind == Kind::Odd || (kind == Kind::OddLow && i >= 32)) {
         const int r = pick(rng);
         if (r < 2) v[i] = std::numeric_limits<float>::quiet_NaN();
         else if (r < 3) v[i] = std::numeric_limits<float>::infinity();
@@ -151,7 +153,7 @@ std::string RandomRecord(std::mt19937& rng, PatternForm form, Kind kind, const T
                       : counts(rng);
     if (q[i] == 0.0f && pick(rng) < 70) b = 0;
     c[i] = TCellCount{static_cast<std::int16_t>(b), static_cast<std::int16_t>(4096 - b)};
-    if (kind == Kind::Odd) {
+    if (kind == Kind::Odd || (kind == Kind::OddLow && i >= 32)) {
       const int r = pick(rng);
       if (r < 3) c[i] = TCellCount{0, 0};                 // no points: -1.0
       else if (r < 5) c[i] = TCellCount{30000, 30000};    // sum wraps in 16 bits
@@ -253,7 +255,7 @@ std::vector<KernelCase> KernelCases() {
   const std::vector<std::set<int>> masks = {{}, {1}, {1, 2}, {8}, {7, 8}, {1, 2, 8}, {1, 2, 7, 8}};
   for (const bool plain : {false, true})
     for (const PatternForm form : {PatternForm::Counts, PatternForm::Values})
-      for (const Kind kind : {Kind::Typical, Kind::Odd})
+      for (const Kind kind : {Kind::Typical, Kind::Odd, Kind::OddLow})
         for (const auto& m : masks)
           for (const int records : {1, 7, 8, 9, 300})
             out.push_back({plain, form, kind, m, records, records == 300 ? 36 : 40});
