@@ -281,10 +281,50 @@ void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPiece * zor::kPatternRecordSize));
 }
 
+// All ten characters' files from memory, copied piece by piece into one
+// buffer as the search reads them and, with `score`, scored from an empty
+// list in the search's stretches of 100 records: the difference of the two
+// is the scoring share of a run.
+void BM_ScoreAll(benchmark::State& state, bool values, bool score) {
+  const auto& paths = values ? Data().valuesFiles : Data().countsFiles;
+  const zor::PatternForm form = values ? zor::PatternForm::Values : zor::PatternForm::Counts;
+  std::vector<std::vector<std::uint8_t>> files;
+  std::vector<zor::TRecordScorer> scorers;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    files.emplace_back(std::size_t(kFonts) * zor::kPatternRecordSize);
+    zor::PatternFileReader reader(paths[i], form);
+    if (reader.read(files.back().data(), kFonts) != std::size_t(kFonts)) std::abort();
+    const zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[i]]);
+    scorers.emplace_back(query, zor::EdgeMask(query), form);
+  }
+  constexpr std::size_t kPiece = 1024;
+  std::vector<std::uint8_t> piece(kPiece * zor::kPatternRecordSize);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      zor::TScoreList list{};
+      for (std::size_t p = 0; p < std::size_t(kFonts); p += kPiece) {
+        const std::size_t len = std::min(kPiece, std::size_t(kFonts) - p);
+        std::memcpy(piece.data(), files[i].data() + p * zor::kPatternRecordSize, len * zor::kPatternRecordSize);
+        if (!score) continue;
+        for (std::size_t r = 0; r < len; r += 100)
+          scorers[i].Score(piece.data(), len, r, std::min(len, r + 100), static_cast<std::int32_t>(p), list,
+                           zor::kSearchPositions);
+      }
+      benchmark::DoNotOptimize(list);
+      benchmark::DoNotOptimize(piece.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFonts * 10);
+}
+
 BENCHMARK_CAPTURE(BM_ScoreHot, counts, false, false);
 BENCHMARK_CAPTURE(BM_ScoreHot, values, true, false);
 BENCHMARK_CAPTURE(BM_ScoreHot, counts_fresh, false, true);
 BENCHMARK_CAPTURE(BM_ScoreHot, values_fresh, true, true);
+BENCHMARK_CAPTURE(BM_ScoreAll, counts_copy_only, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScoreAll, counts, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScoreAll, values_copy_only, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScoreAll, values, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadBaseline, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_RunSearch, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ReadBaseline, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
