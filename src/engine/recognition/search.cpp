@@ -174,18 +174,27 @@ __attribute__((target("avx2"))) inline void Transpose8(const __m256 r[8], __m256
   c[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
 
-// |p - q| (the same as |q - p|, exactly) with the sign bit and, for an
-// ignored cell, everything cleared by one mask: an ignored cell adds +0.0,
-// which leaves a non-negative sum unchanged, NaN patterns included.
-__attribute__((target("avx2"))) inline void AddCell(__m256 cell, const double* q,
-                                                    const double* keepAbs, __m256d& lo,
-                                                    __m256d& hi) {
-  const __m256d qv = _mm256_load_pd(q);
-  const __m256d kv = _mm256_load_pd(keepAbs);
-  const __m256d plo = _mm256_cvtps_pd(_mm256_castps256_ps128(cell));
-  const __m256d phi = _mm256_cvtps_pd(_mm256_extractf128_ps(cell, 1));
-  lo = _mm256_add_pd(lo, _mm256_and_pd(_mm256_sub_pd(plo, qv), kv));
-  hi = _mm256_add_pd(hi, _mm256_and_pd(_mm256_sub_pd(phi, qv), kv));
+// Rows of four records to cells: u[c] holds cell c of the four records in
+// its low half and cell c + 4 in its high half.
+__attribute__((target("avx2"))) inline void Transpose4(const __m256* r, __m256* u) {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+  const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  u[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  u[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  u[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  u[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// One cell of four records onto their sums: |p - q| (the same as |q - p|,
+// exactly) with the sign bit and, for an ignored cell, everything cleared by
+// one mask: an ignored cell adds +0.0, which leaves a non-negative sum
+// unchanged, NaN patterns included.
+__attribute__((target("avx2"))) inline void AddCell4(__m128 cell, const double* q,
+                                                     const double* keepAbs, __m256d& acc) {
+  const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(cell), _mm256_load_pd(q));
+  acc = _mm256_add_pd(acc, _mm256_and_pd(d, _mm256_load_pd(keepAbs)));
 }
 
 __attribute__((target("avx2"))) inline void AddColumn(__m256 cell, __m256d& lo, __m256d& hi) {
@@ -220,11 +229,17 @@ __attribute__((target("avx2"))) inline int SumRows(const std::uint8_t* const* la
                                                    const double (*keepD)[4], __m256d& lo,
                                                    __m256d& hi, __m256i& okV) {
   for (int row = row0; row < row1; ++row) {
-    __m256 rows[kLanes];
-    __m256 cells[8];
-    for (int j = 0; j < kLanes; ++j) rows[j] = DecodeRow<kDecode>(lane[j] + row * 32, okV);
-    Transpose8(rows, cells);
-    for (int c = 0; c < 8; ++c) AddCell(cells[c], queryD[row * 8 + c], keepD[row * 8 + c], lo, hi);
+    for (int h = 0; h < 2; ++h) {
+      __m256 rows[4];
+      __m256 u[4];
+      for (int j = 0; j < 4; ++j) rows[j] = DecodeRow<kDecode>(lane[4 * h + j] + row * 32, okV);
+      Transpose4(rows, u);
+      __m256d& acc = h == 0 ? lo : hi;
+      const double(*q)[4] = queryD + row * 8;
+      const double(*k)[4] = keepD + row * 8;
+      for (int c = 0; c < 4; ++c) AddCell4(_mm256_castps256_ps128(u[c]), q[c], k[c], acc);
+      for (int c = 0; c < 4; ++c) AddCell4(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc);
+    }
     if constexpr (kCheck) {
       const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(lo, exitV, _CMP_GE_OQ));
       const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(hi, exitV, _CMP_GE_OQ));
@@ -234,6 +249,42 @@ __attribute__((target("avx2"))) inline int SumRows(const std::uint8_t* const* la
   const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(lo, exitV, _CMP_GE_OQ));
   const int doneHi = _mm256_movemask_pd(_mm256_cmp_pd(hi, exitV, _CMP_GE_OQ));
   return doneLo | (doneHi << 4) | skip;
+}
+
+// Records are taken in stretches: first the opening rows of every record
+// are summed (eight records side by side), then only the records still in
+// the running go on, packed eight to a group whatever their distance apart,
+// so a group is not held up by one record that stays in long after the
+// others are out. Records reach InsertScore in order.
+constexpr int kOpeningRows = 2;
+constexpr std::size_t kStretch = 256;
+
+// The opening rows of kBlocks * 8 consecutive records from blk: sums in
+// sums[0 ..], eight per block. Blocks are summed side by side so that their
+// chains of additions overlap.
+template <RowDecode kDecode, int kBlocks>
+__attribute__((target("avx2"))) inline void SumOpening(const std::uint8_t* blk,
+                                                       const double (*queryD)[4],
+                                                       const double (*keepD)[4], double* sums,
+                                                       __m256i& okV) {
+  constexpr int kHalves = 2 * kBlocks;
+  __m256d acc[kHalves];
+  for (int h = 0; h < kHalves; ++h) acc[h] = _mm256_setzero_pd();
+  for (int row = 0; row < kOpeningRows; ++row) {
+    for (int h = 0; h < kHalves; ++h) {
+      __m256 rows[4];
+      __m256 u[4];
+      for (int j = 0; j < 4; ++j)
+        rows[j] = DecodeRow<kDecode>(blk + (4 * h + j) * kPatternRecordSize + row * 32, okV);
+      Transpose4(rows, u);
+      const double(*q)[4] = queryD + row * 8;
+      const double(*k)[4] = keepD + row * 8;
+      for (int c = 0; c < 4; ++c) AddCell4(_mm256_castps256_ps128(u[c]), q[c], k[c], acc[h]);
+      for (int c = 0; c < 4; ++c)
+        AddCell4(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc[h]);
+    }
+  }
+  for (int h = 0; h < kHalves; ++h) _mm256_storeu_pd(sums + 4 * h, acc[h]);
 }
 
 // The edge column sums of eight records, one per lane, in values (not
@@ -268,13 +319,6 @@ __attribute__((target("avx2"))) inline void EdgeColumnSums(const std::uint8_t* c
   _mm256_storeu_pd(s8 + 4, _mm256_mul_pd(c8Hi, unscale));
 }
 
-// Records are taken in stretches: first the opening rows of every record
-// are summed (eight records side by side), then only the records still in
-// the running go on, packed eight to a group whatever their distance apart,
-// so a group is not held up by one record that stays in long after the
-// others are out. Records reach InsertScore in order.
-constexpr int kOpeningRows = 2;
-constexpr std::size_t kStretch = 256;
 
 struct Query {
   const double (*values)[4];
@@ -297,34 +341,34 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
   const bool filtered = mask.L != 0 || mask.R != 0;
 
   // Opening rows; the bound may only fall later, so those out now stay out.
-  std::uint32_t alive[kStretch];
-  alignas(32) double partial[kStretch + kLanes];
+  std::uint32_t alive[kStretch + 2 * kLanes];
+  alignas(32) double partial[kStretch + 2 * kLanes];
   int nAlive = 0;
   {
-    const __m256d exitV = _mm256_set1_pd(exitSum * kScale);
+    const double exitS = exitSum * kScale;
     __m256i okV = _mm256_set1_epi32(-1);
     std::size_t cur = first;
     while (cur < last) {
-      const std::size_t block = std::min(cur, count - kLanes);
-      int skip = 0;
-      for (int j = 0; j < kLanes; ++j)
-        if (block + j < cur || block + j >= last) skip |= 1 << j;
-      const std::uint8_t* lane[kLanes];
-      for (int j = 0; j < kLanes; ++j) lane[j] = records + (block + j) * kPatternRecordSize;
-      __m256d lo = _mm256_setzero_pd(), hi = lo;
-      const int out = SumRows<kDecode, false>(lane, 0, kOpeningRows, skip, exitV, queryD,
-                                              query.keep, lo, hi, okV);
-      alignas(32) double sum[kLanes];
-      _mm256_store_pd(sum, lo);
-      _mm256_store_pd(sum + 4, hi);
-      for (int j = 0; j < kLanes; ++j) {
-        if (out & (1 << j)) continue;
-        if (!(sum[j] == sum[j])) continue;  // NaN never enters
-        alive[nAlive] = static_cast<std::uint32_t>(block + j);
+      // Two blocks at once where they fit; the last block of a range is
+      // moved back over records already done rather than read past the end
+      // of the records.
+      const bool pair = cur + 2 * kLanes <= last;
+      const std::size_t block = pair ? cur : std::min(cur, count - kLanes);
+      const int lanes = pair ? 2 * kLanes : kLanes;
+      alignas(32) double sum[2 * kLanes];
+      if (pair)
+        SumOpening<kDecode, 2>(records + block * kPatternRecordSize, queryD, query.keep, sum, okV);
+      else
+        SumOpening<kDecode, 1>(records + block * kPatternRecordSize, queryD, query.keep, sum, okV);
+      // Without branches: which records stay in is hard to predict. A NaN
+      // sum never enters.
+      for (int j = 0; j < lanes; ++j) {
+        const std::size_t r = block + static_cast<std::size_t>(j);
+        alive[nAlive] = static_cast<std::uint32_t>(r);
         partial[nAlive] = sum[j];
-        ++nAlive;
+        nAlive += static_cast<int>(r >= cur && r < last && sum[j] < exitS);
       }
-      cur = block + kLanes;
+      cur = block + static_cast<std::size_t>(lanes);
     }
     if constexpr (kScaled)
       if (_mm256_movemask_ps(_mm256_castsi256_ps(okV)) != 0xFF) return false;
