@@ -15,6 +15,9 @@ namespace zor {
 
 namespace {
 
+// The vector path sums counts as whole numbers, this times their values.
+constexpr double kCountScale = 268435456.0;  // 4096 * 65536
+
 // The column sums and the filter on a plain float array, shared by the
 // reference operations and the scalar path.
 inline double ColumnSumOf(const float* v, int k) {
@@ -133,18 +136,18 @@ __attribute__((target("avx2"))) inline __m256 CountsRowExact(__m256i x) {
   return _mm256_blendv_ps(_mm256_div_ps(_mm256_cvtepi32_ps(b), fs), _mm256_set1_ps(-1.0f), zero);
 }
 
-// Counts whose 16-bit sum is 4096, as the cell count writes them: dividing by
-// a power of two is exact, so multiplying gives the same value. ok collects
-// whether every cell really had that sum.
+// Counts whose 16-bit sum is 4096, as the cell count writes them: the value
+// is Black / 4096. The row comes back as the whole numbers Black * 65536 (as
+// int32 bits in a float register), which go to double exactly; the caller
+// works on kCountScale times the values throughout, and scaling by a power of
+// two keeps every rounding of the sum the same. ok collects whether every
+// cell really had that sum.
 __attribute__((target("avx2"))) inline __m256 CountsRow4096(__m256i x, __m256i& ok) {
-  const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16);
   // Black + White without wrapping; a pair that reaches 4096 only by
   // wrapping is left to the exact reading.
   const __m256i s = _mm256_madd_epi16(x, _mm256_set1_epi16(1));
   ok = _mm256_and_si256(ok, _mm256_cmpeq_epi32(s, _mm256_set1_epi32(4096)));
-  // Black itself: the caller works on 4096 times the values, which scaling
-  // by a power of two keeps exact through every rounding of the sum.
-  return _mm256_cvtepi32_ps(b);
+  return _mm256_castsi256_ps(_mm256_slli_epi32(x, 16));
 }
 
 __attribute__((target("avx2"))) inline void Transpose8(const __m256 r[8], __m256 c[8]) {
@@ -191,9 +194,12 @@ __attribute__((target("avx2"))) inline void Transpose4(const __m256* r, __m256* 
 // exactly) with the sign bit and, for an ignored cell, everything cleared by
 // one mask: an ignored cell adds +0.0, which leaves a non-negative sum
 // unchanged, NaN patterns included.
+// With kWhole the cell holds whole numbers (int32 bits).
+template <bool kWhole>
 __attribute__((target("avx2"))) inline void AddCell4(__m128 cell, const double* q,
                                                      const double* keepAbs, __m256d& acc) {
-  const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(cell), _mm256_load_pd(q));
+  const __m256d p = kWhole ? _mm256_cvtepi32_pd(_mm_castps_si128(cell)) : _mm256_cvtps_pd(cell);
+  const __m256d d = _mm256_sub_pd(p, _mm256_load_pd(q));
   acc = _mm256_add_pd(acc, _mm256_and_pd(d, _mm256_load_pd(keepAbs)));
 }
 
@@ -237,8 +243,10 @@ __attribute__((target("avx2"))) inline int SumRows(const std::uint8_t* const* la
       __m256d& acc = h == 0 ? lo : hi;
       const double(*q)[4] = queryD + row * 8;
       const double(*k)[4] = keepD + row * 8;
-      for (int c = 0; c < 4; ++c) AddCell4(_mm256_castps256_ps128(u[c]), q[c], k[c], acc);
-      for (int c = 0; c < 4; ++c) AddCell4(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc);
+      constexpr bool kWhole = kDecode == RowDecode::Counts4096;
+      for (int c = 0; c < 4; ++c) AddCell4<kWhole>(_mm256_castps256_ps128(u[c]), q[c], k[c], acc);
+      for (int c = 0; c < 4; ++c)
+        AddCell4<kWhole>(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc);
     }
     if constexpr (kCheck) {
       const int doneLo = _mm256_movemask_pd(_mm256_cmp_pd(lo, exitV, _CMP_GE_OQ));
@@ -279,16 +287,17 @@ __attribute__((target("avx2"))) inline void SumOpening(const std::uint8_t* blk,
       Transpose4(rows, u);
       const double(*q)[4] = queryD + row * 8;
       const double(*k)[4] = keepD + row * 8;
-      for (int c = 0; c < 4; ++c) AddCell4(_mm256_castps256_ps128(u[c]), q[c], k[c], acc[h]);
+      constexpr bool kWhole = kDecode == RowDecode::Counts4096;
       for (int c = 0; c < 4; ++c)
-        AddCell4(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc[h]);
+        AddCell4<kWhole>(_mm256_castps256_ps128(u[c]), q[c], k[c], acc[h]);
+      for (int c = 0; c < 4; ++c)
+        AddCell4<kWhole>(_mm256_extractf128_ps(u[c], 1), q[c + 4], k[c + 4], acc[h]);
     }
   }
   for (int h = 0; h < kHalves; ++h) _mm256_storeu_pd(sums + 4 * h, acc[h]);
 }
 
-// The edge column sums of eight records, one per lane, in values (not
-// scaled), for the edge filter.
+// The edge column sums of eight records, one per lane, for the edge filter.
 template <RowDecode kDecode>
 __attribute__((target("avx2"))) inline void EdgeColumnSums(const std::uint8_t* const* lane, int L,
                                                            int R, double* s1, double* s2,
@@ -306,23 +315,20 @@ __attribute__((target("avx2"))) inline void EdgeColumnSums(const std::uint8_t* c
     if (R == 2) AddColumn(cells[6], c7Lo, c7Hi);
     if (R >= 1) AddColumn(cells[7], c8Lo, c8Hi);
   }
-  // Whole Black numbers: back to values, exactly.
-  const __m256d unscale =
-      _mm256_set1_pd(kDecode == RowDecode::Counts4096 ? 1.0 / 4096.0 : 1.0);
-  _mm256_storeu_pd(s1, _mm256_mul_pd(c1Lo, unscale));
-  _mm256_storeu_pd(s1 + 4, _mm256_mul_pd(c1Hi, unscale));
-  _mm256_storeu_pd(s2, _mm256_mul_pd(c2Lo, unscale));
-  _mm256_storeu_pd(s2 + 4, _mm256_mul_pd(c2Hi, unscale));
-  _mm256_storeu_pd(s7, _mm256_mul_pd(c7Lo, unscale));
-  _mm256_storeu_pd(s7 + 4, _mm256_mul_pd(c7Hi, unscale));
-  _mm256_storeu_pd(s8, _mm256_mul_pd(c8Lo, unscale));
-  _mm256_storeu_pd(s8 + 4, _mm256_mul_pd(c8Hi, unscale));
+  _mm256_storeu_pd(s1, c1Lo);
+  _mm256_storeu_pd(s1 + 4, c1Hi);
+  _mm256_storeu_pd(s2, c2Lo);
+  _mm256_storeu_pd(s2 + 4, c2Hi);
+  _mm256_storeu_pd(s7, c7Lo);
+  _mm256_storeu_pd(s7 + 4, c7Hi);
+  _mm256_storeu_pd(s8, c8Lo);
+  _mm256_storeu_pd(s8 + 4, c8Hi);
 }
 
 
 struct Query {
   const double (*values)[4];
-  const double (*times4096)[4];
+  const double (*scaled)[4];  // times kCountScale
   const double (*keep)[4];
 };
 
@@ -335,8 +341,8 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
                                                   const Query& query, TScoreList& list, int limit,
                                                   double& bound, double& exitSum) {
   constexpr bool kScaled = kDecode == RowDecode::Counts4096;
-  constexpr double kScale = kScaled ? 4096.0 : 1.0;
-  const double (*queryD)[4] = kScaled ? query.times4096 : query.values;
+  constexpr double kScale = kScaled ? kCountScale : 1.0;
+  const double (*queryD)[4] = kScaled ? query.scaled : query.values;
   const int divisor = mask.Divisor();
   const bool filtered = mask.L != 0 || mask.R != 0;
 
@@ -403,15 +409,16 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
     _mm256_store_pd(sum + 4, hi);
     double s1[kLanes], s2[kLanes], s7[kLanes], s8[kLanes];
     if (filtered) {
-      if (scaled || kDecode == RowDecode::Values)
-        EdgeColumnSums<kDecode>(lane, mask.L, mask.R, s1, s2, s7, s8);
+      // Counts in values: for a 4096 pair the same as Black / 4096.
+      if constexpr (kDecode == RowDecode::Values)
+        EdgeColumnSums<RowDecode::Values>(lane, mask.L, mask.R, s1, s2, s7, s8);
       else
         EdgeColumnSums<RowDecode::CountsExact>(lane, mask.L, mask.R, s1, s2, s7, s8);
     }
     for (int j = 0; j < n; ++j) {
       if (out & (1 << j)) continue;  // cannot enter
       if (filtered && !EdgeFilterPasses(s1[j], s2[j], s7[j], s8[j], mask.L, mask.R)) continue;
-      const double total = scaled ? sum[j] * (1.0 / 4096.0) : sum[j];
+      const double total = scaled ? sum[j] * (1.0 / kCountScale) : sum[j];
       InsertScore(list, firstFont + static_cast<std::int32_t>(alive[g + j]), total / divisor,
                   limit);
     }
@@ -513,7 +520,7 @@ TRecordScorer::TRecordScorer(const TFeatureVector& query, const TEdgeMask& mask,
   for (int i = 0; i < 64; ++i)
     for (int k = 0; k < 4; ++k) {
       queryD_[i][k] = static_cast<double>(query[i]);
-      query4096_[i][k] = static_cast<double>(query[i]) * 4096.0;
+      queryScaled_[i][k] = static_cast<double>(query[i]) * kCountScale;
       keepD_[i][k] = mask.Mask[i] == 0 ? std::bit_cast<double>(~std::uint64_t{0} >> 1) : 0.0;
     }
 }
@@ -527,7 +534,7 @@ void TRecordScorer::Score(const std::uint8_t* records, std::size_t count, std::s
 #ifdef ZOR_HAVE_AVX2_PATH
   if constexpr (std::endian::native == std::endian::little) {
     if (!plainKernel && HaveAvx2() && count >= static_cast<std::size_t>(kLanes)) {
-      const Query q{queryD_, query4096_, keepD_};
+      const Query q{queryD_, queryScaled_, keepD_};
       if (form_ == PatternForm::Values)
         ScoreBlocksAvx2<false>(records, count, first, last, firstFont, mask_, q, list, limit);
       else

@@ -57,8 +57,8 @@ class TRecordScorer {
   // a mask that clears the sign bit of a compared cell and all of an ignored one.
   alignas(32) double queryD_[64][4];
   alignas(32) double keepD_[64][4];
-  // The query times 4096, for counts read as whole Black numbers.
-  alignas(32) double query4096_[64][4];
+  // The query times 2^28, for counts read as whole numbers.
+  alignas(32) double queryScaled_[64][4];
 };
 
 // Scores n consecutive records as fonts firstFont, firstFont + 1, ..
