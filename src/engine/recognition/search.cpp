@@ -122,9 +122,9 @@ void ScoreRecordsScalar(const std::uint8_t* records, std::size_t first, std::siz
 
 #ifdef ZOR_HAVE_AVX2_PATH
 
-// Eight records side by side: each row of eight cells is decoded, transposed
-// so that one register holds one cell of all eight records, and added to
-// eight independent sums in double, each still in cell order.
+// Records side by side: each row of eight cells is decoded and transposed so
+// that one register holds one cell of four records, which is added in double
+// to each record's own sum, still in cell order.
 
 // Any counts: CellValue exactly, a zero sum giving -1.0.
 __attribute__((target("avx2"))) inline __m256 CountsRowExact(__m256i x) {
@@ -259,11 +259,11 @@ __attribute__((target("avx2"))) inline int SumRows(const std::uint8_t* const* la
   return doneLo | (doneHi << 4) | skip;
 }
 
-// Records are taken in stretches: first the opening rows of every record
-// are summed (eight records side by side), then only the records still in
-// the running go on, packed eight to a group whatever their distance apart,
-// so a group is not held up by one record that stays in long after the
-// others are out. Records reach InsertScore in order.
+// Records are taken in stretches of kStretch: first the opening rows of
+// every record are summed, then only the records still in the running go on,
+// packed eight to a group whatever their distance apart, so that a group is
+// not held up by one record that stays in long after the others are out.
+// Records reach InsertScore in order.
 constexpr int kOpeningRows = 2;
 constexpr std::size_t kStretch = 256;
 
@@ -325,7 +325,6 @@ __attribute__((target("avx2"))) inline void EdgeColumnSums(const std::uint8_t* c
   _mm256_storeu_pd(s8 + 4, c8Hi);
 }
 
-
 struct Query {
   const double (*values)[4];
   const double (*scaled)[4];  // times kCountScale
@@ -347,7 +346,7 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
   const bool filtered = mask.L != 0 || mask.R != 0;
 
   // Opening rows; the bound may only fall later, so those out now stay out.
-  std::uint32_t alive[kStretch + 2 * kLanes];
+  std::size_t alive[kStretch + 2 * kLanes];
   alignas(32) double partial[kStretch + 2 * kLanes];
   int nAlive = 0;
   {
@@ -370,7 +369,7 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
       // sum never enters.
       for (int j = 0; j < lanes; ++j) {
         const std::size_t r = block + static_cast<std::size_t>(j);
-        alive[nAlive] = static_cast<std::uint32_t>(r);
+        alive[nAlive] = r;
         partial[nAlive] = sum[j];
         nAlive += static_cast<int>(r >= cur && r < last && sum[j] < exitS);
       }
@@ -379,6 +378,8 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
     if constexpr (kScaled)
       if (_mm256_movemask_ps(_mm256_castsi256_ps(okV)) != 0xFF) return false;
   }
+  // The last group reads past the records in; those lanes are skipped.
+  for (int j = nAlive; j < nAlive + kLanes; ++j) partial[j] = 0.0;
 
   // The rest of the rows, eight records still in the running at a time.
   for (int g = 0; g < nAlive; g += kLanes) {
@@ -386,10 +387,8 @@ __attribute__((target("avx2"))) bool ScoreStretch(const std::uint8_t* records, s
     const int skip = (0xFF << n) & 0xFF;
     const std::uint8_t* lane[kLanes];
     for (int j = 0; j < kLanes; ++j)
-      lane[j] = records + std::size_t(alive[g + std::min(j, n - 1)]) * kPatternRecordSize;
-    alignas(32) double start[kLanes];
-    for (int j = 0; j < kLanes; ++j) start[j] = j < n ? partial[g + j] : 0.0;
-    __m256d lo = _mm256_load_pd(start), hi = _mm256_load_pd(start + 4);
+      lane[j] = records + alive[g + std::min(j, n - 1)] * kPatternRecordSize;
+    __m256d lo = _mm256_loadu_pd(partial + g), hi = _mm256_loadu_pd(partial + g + 4);
     __m256i okV = _mm256_set1_epi32(-1);
     int out = SumRows<kDecode, true>(lane, kOpeningRows, 8, skip, _mm256_set1_pd(exitSum * kScale),
                                      queryD, query.keep, lo, hi, okV);

@@ -36,7 +36,7 @@ double PatternDistance(const TFeatureVector& query, const TFeatureVector& patter
 // The distance, or kRejectedDistance when the edge filter rejects the pattern.
 double ComparePattern(const TFeatureVector& query, const TFeatureVector& pattern);
 
-// The search's fast path over a mapped pattern file: several records at a
+// The search's fast path over pattern records in memory: several records at a
 // time, and a record whose partial sum already rules it out is not finished.
 // Its result is exactly that of PassesEdgeFilter, PatternDistance and
 // InsertScore(limit) run on each record in order. Set up once per character.
