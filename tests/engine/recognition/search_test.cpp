@@ -264,6 +264,79 @@ std::vector<KernelCase> KernelCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScorePatternRecordsTest, ::testing::ValuesIn(KernelCases()));
 
+// Once the list is full, a record enters only if its sum stays below the
+// 36th entry's; a record whose whole difference lies in a few cells tests
+// that the scorer gives up on a record only when it truly cannot enter,
+// wherever the difference lies. Fonts 0..35 fill the list with one distance
+// (256 units of 1/4096 over the record); each probe then has 255, 256 or 257
+// units in the given cells: only those below get in, in record order ahead
+// of the fillers.
+struct NearBoundCase {
+  const char* name;
+  std::vector<int> cells;
+};
+
+class NearBoundTest : public ::testing::TestWithParam<NearBoundCase> {
+ protected:
+  void TearDown() override { UsePlainSearchKernel(false); }
+};
+
+TEST_P(NearBoundTest, EntersExactlyWhenBelowTheLastEntry) {
+  const auto counts = [](const std::vector<int>& cells, int units) {
+    TFeatureCounts c = test::UniformCounts(2048);
+    const int n = static_cast<int>(cells.size());
+    for (int k = 0; k < n; ++k) {
+      const int b = 2048 + units / n + (k < units % n ? 1 : 0);
+      c[cells[k]] = {static_cast<std::int16_t>(b), static_cast<std::int16_t>(4096 - b)};
+    }
+    return c;
+  };
+  std::vector<int> all(64);
+  for (int i = 0; i < 64; ++i) all[i] = i;
+  std::vector<TFeatureCounts> recs(36, counts(all, 256));
+  for (int probe = 0; probe < 4; ++probe)
+    for (const int units : {257, 255, 256}) recs.push_back(counts(GetParam().cells, units));
+  TFeatureVector q;
+  q.fill(0.5f);
+  const TEdgeMask mask = EdgeMask(q);
+
+  for (const PatternForm form : {PatternForm::Counts, PatternForm::Values}) {
+    std::string bytes;
+    for (const auto& c : recs)
+      bytes += form == PatternForm::Counts ? test::CountsRecordBytes(c)
+                                           : test::ValuesRecordBytes(CountsToFeatures(c));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t n = recs.size();
+    for (const bool plain : {false, true}) {
+      UsePlainSearchKernel(plain);
+      const TRecordScorer scorer(q, mask, form);
+      TScoreList list{};
+      scorer.Score(data, n, 0, 36, 0, list, kSearchPositions);
+      scorer.Score(data, n, 36, n, 0, list, kSearchPositions);
+      const std::string where = std::string(form == PatternForm::Counts ? "counts" : "values") +
+                                (plain ? ", plain" : ", vector");
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(list[k].Font, 36 + 3 * k + 1) << where << ", position " << k + 1;
+        EXPECT_EQ(list[k].Distance, 255.0 / 4096.0 / 64.0) << where;
+      }
+      for (int k = 4; k < kSearchPositions; ++k)
+        EXPECT_EQ(list[k].Font, k - 4) << where << ", position " << k + 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, NearBoundTest,
+    ::testing::Values(
+        NearBoundCase{"TopTwoRows", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        NearBoundCase{"OneCell", {0}},
+        NearBoundCase{"ThirdRow", {16, 17, 18, 19, 20, 21, 22, 23}},
+        NearBoundCase{"LastCell", {63}},
+        NearBoundCase{"LeftColumn", {0, 8, 16, 24, 32, 40, 48, 56}}),
+    [](const ::testing::TestParamInfo<NearBoundCase>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST(ScorePatternRecords, CountsAreConvertedAsCountsToFeaturesDoes) {
   // Single records with one odd cell each: the distance to an all-zero query
   // without masked columns is the mean of the converted values' magnitudes.
