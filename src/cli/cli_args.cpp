@@ -17,10 +17,10 @@ std::vector<std::string> ParsedArgs::values(const std::string& name) const {
 }
 
 ParsedArgs ParseArgs(const std::string& command, const std::vector<std::string>& args,
-                     const std::vector<OptionSpec>& spec) {
+                     const std::vector<OptionRule>& rules) {
   ParsedArgs out;
-  auto find = [&spec](const std::string& name) -> const OptionSpec* {
-    for (const auto& s : spec)
+  auto find = [&rules](const std::string& name) -> const OptionRule* {
+    for (const auto& s : rules)
       if (s.name == name) return &s;
     return nullptr;
   };
@@ -45,7 +45,7 @@ ParsedArgs ParseArgs(const std::string& command, const std::vector<std::string>&
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const OptionSpec* s = find(name);
+    const OptionRule* s = find(name);
     if (!s) throw UsageError(command + ": unknown option " + name);
     if (!s->takesValue) {
       if (inlineValue) throw UsageError(command + ": " + name + " takes no value");

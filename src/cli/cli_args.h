@@ -13,7 +13,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionRule {
   std::string name;         // with the dashes: "--data"
   bool takesValue = false;  // "--data DIR" or "--data=DIR"
   bool repeatable = false;
@@ -33,7 +33,7 @@ class ParsedArgs {
 
  private:
   friend ParsedArgs ParseArgs(const std::string&, const std::vector<std::string>&,
-                              const std::vector<OptionSpec>&);
+                              const std::vector<OptionRule>&);
   std::map<std::string, bool> flags_;
   std::map<std::string, std::vector<std::string>> values_;
 };
@@ -41,7 +41,7 @@ class ParsedArgs {
 // Throws UsageError naming the command for an unknown option, a missing
 // value or a repeated single option.
 ParsedArgs ParseArgs(const std::string& command, const std::vector<std::string>& args,
-                     const std::vector<OptionSpec>& spec);
+                     const std::vector<OptionRule>& rules);
 
 // A decimal integer in [min, max]; UsageError naming the option otherwise.
 int ParseIntOption(const std::string& option, const std::string& text, int min, int max);

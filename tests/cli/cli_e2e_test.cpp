@@ -93,7 +93,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-struct PageSpec {
+struct PageLayout {
   const char* name;   // file name
   const char* font;   // family
   char style;
@@ -101,14 +101,14 @@ struct PageSpec {
 };
 
 // The text drawn on a page, in the font, at a cell height of 120 pixels.
-MonoBitmap DrawPage(const PageSpec& spec) {
+MonoBitmap DrawPage(const PageLayout& layout) {
   FreeTypeRasteriser r;
-  EXPECT_TRUE(r.SelectFont(spec.font, spec.style, {FontSize::Kind::CellHeight, 120})) << spec.font;
+  EXPECT_TRUE(r.SelectFont(layout.font, layout.style, {FontSize::Kind::CellHeight, 120})) << layout.font;
   int width = 0;
-  for (const auto& l : spec.lines) width = std::max(width, r.TextWidth(l));
-  MonoBitmap page(width + 60, 120 * static_cast<int>(spec.lines.size()) + 60);
-  for (std::size_t k = 0; k < spec.lines.size(); ++k)
-    r.DrawText(page, 30, 30 + 120 * static_cast<int>(k), spec.lines[k]);
+  for (const auto& l : layout.lines) width = std::max(width, r.TextWidth(l));
+  MonoBitmap page(width + 60, 120 * static_cast<int>(layout.lines.size()) + 60);
+  for (std::size_t k = 0; k < layout.lines.size(); ++k)
+    r.DrawText(page, 30, 30 + 120 * static_cast<int>(k), layout.lines[k]);
   return page;
 }
 
@@ -120,7 +120,7 @@ class CliEndToEnd : public ::testing::Test {
     const Outcome built = RunCli({"build-database", db_, "--family", "DejaVu Sans*", "--family",
                                   "DejaVu Serif*"}, config());
     ASSERT_EQ(built.code, 0) << built.err;
-    for (const PageSpec& p : Pages()) {
+    for (const PageLayout& p : Pages()) {
       const MonoBitmap page = DrawPage(p);
       SavePictureBmp(Picture(page), box_->str() + p.name);
     }
@@ -130,8 +130,8 @@ class CliEndToEnd : public ::testing::Test {
     box_ = nullptr;
   }
 
-  static const std::vector<PageSpec>& Pages() {
-    static const std::vector<PageSpec> pages = {
+  static const std::vector<PageLayout>& Pages() {
+    static const std::vector<PageLayout> pages = {
         {"serif.bmp", "DejaVu Serif", ' ', {"Hamburgefonts"}},
         {"sansbold.bmp", "DejaVu Sans", '1', {"Quixotic 42"}},
         {"condita.bmp", "DejaVu Sans Condensed", '2', {"Whisky", "jumps 7"}},
@@ -142,7 +142,7 @@ class CliEndToEnd : public ::testing::Test {
   static std::string path(const std::string& rel) { return box_->str() + rel; }
   static Outcome Run(const std::vector<std::string>& args) { return RunCli(args, config()); }
 
-  static std::string TextOf(const PageSpec& p) {
+  static std::string TextOf(const PageLayout& p) {
     std::string t;
     for (const auto& l : p.lines) t += (t.empty() ? "" : " ") + l;
     return t;
@@ -155,7 +155,7 @@ test::Sandbox* CliEndToEnd::box_ = nullptr;
 std::string CliEndToEnd::db_;
 
 TEST_F(CliEndToEnd, TheDrawnFontComesFirst) {
-  for (const PageSpec& p : Pages()) {
+  for (const PageLayout& p : Pages()) {
     const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p)});
     ASSERT_EQ(o.code, 0) << p.name << ": " << o.err;
     const auto lines = SplitLines(o.out);
@@ -175,7 +175,7 @@ TEST_F(CliEndToEnd, TheDrawnFontComesFirst) {
 }
 
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
-  const PageSpec& p = Pages()[0];
+  const PageLayout& p = Pages()[0];
   const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",
                          "--hits", "3"});
   ASSERT_EQ(o.code, 0) << o.err;
@@ -226,7 +226,7 @@ TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
 TEST_F(CliEndToEnd, ClickedMarksEqualAutomaticMarks) {
   // The page "Whisky / jumps 7": mark "W" with one click and "i" and "j"
   // with a click on the stem and a Shift click on the dot.
-  const PageSpec& p = Pages()[2];
+  const PageLayout& p = Pages()[2];
   const Picture page = LoadPicture(path(p.name));
   const auto glyphs = SegmentCharacters(page.mono());
   ASSERT_EQ(glyphs.size(), 12u);

@@ -26,11 +26,11 @@ namespace {
 using cli::UsageError;
 
 TEST(CliArgs, OptionsPositionalsAndErrors) {
-  const std::vector<cli::OptionSpec> spec = {{"--data", true, false}, {"--mark", true, true},
+  const std::vector<cli::OptionRule> rules = {{"--data", true, false}, {"--mark", true, true},
                                              {"--json", false, false}};
   const auto a = cli::ParseArgs("identify", {"p.bmp", "--mark", "1,2=a", "--data=/x", "--json",
                                              "--mark=3,4=b", "--", "--json"},
-                                spec);
+                                rules);
   EXPECT_EQ(a.positional, (std::vector<std::string>{"p.bmp", "--json"}));
   EXPECT_EQ(a.values("--mark"), (std::vector<std::string>{"1,2=a", "3,4=b"}));
   EXPECT_EQ(a.value("--data"), "/x");
@@ -39,7 +39,7 @@ TEST(CliArgs, OptionsPositionalsAndErrors) {
 
   const std::vector<std::vector<std::string>> bad = {
       {"--nope"}, {"--data"}, {"--data", "a", "--data", "b"}, {"--json=1"}};
-  for (const auto& args : bad) EXPECT_THROW(cli::ParseArgs("identify", args, spec), UsageError);
+  for (const auto& args : bad) EXPECT_THROW(cli::ParseArgs("identify", args, rules), UsageError);
 }
 
 TEST(CliArgs, WholeNumbersWithinRange) {
