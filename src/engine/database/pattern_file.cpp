@@ -105,13 +105,15 @@ PatternFileReader::PatternFileReader(const std::string& path, PatternForm form) 
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
+  records_ = static_cast<std::size_t>(st.st_size) / kPatternRecordSize;
 }
 
 PatternFileReader::~PatternFileReader() { close(); }
 
 PatternFileReader::PatternFileReader(PatternFileReader&& other) noexcept
-    : fd_(other.fd_), form_(other.form_), ended_(other.ended_) {
+    : fd_(other.fd_), form_(other.form_), records_(other.records_) {
   other.fd_ = -1;
+  other.records_ = 0;
 }
 
 PatternFileReader& PatternFileReader::operator=(PatternFileReader&& other) noexcept {
@@ -119,8 +121,9 @@ PatternFileReader& PatternFileReader::operator=(PatternFileReader&& other) noexc
     close();
     fd_ = other.fd_;
     form_ = other.form_;
-    ended_ = other.ended_;
+    records_ = other.records_;
     other.fd_ = -1;
+    other.records_ = 0;
   }
   return *this;
 }
@@ -130,20 +133,20 @@ void PatternFileReader::close() {
   fd_ = -1;
 }
 
-std::size_t PatternFileReader::read(std::uint8_t* out, std::size_t records) {
-  if (fd_ < 0 || ended_ || records == 0 || out == nullptr) return 0;
-  records = std::min(records, (std::numeric_limits<std::size_t>::max() / 2) / kPatternRecordSize);
+std::size_t PatternFileReader::readAt(std::uint8_t* out, std::size_t first,
+                                      std::size_t records) const {
+  if (fd_ < 0 || out == nullptr || first >= records_) return 0;
+  records = std::min(records, records_ - first);
   const std::size_t want = records * kPatternRecordSize;
+  const std::size_t offset = first * kPatternRecordSize;
+  if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max()) - want) return 0;
   std::size_t got = 0;
-  // read() may return less than asked for in mid-file; only the end of the
+  // pread() may return less than asked for in mid-file; only the end of the
   // file (or an error) stops the filling.
   while (got < want) {
-    const ssize_t n = ::read(fd_, out + got, want - got);
+    const ssize_t n = ::pread(fd_, out + got, want - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ended_ = true;
-      break;
-    }
+    if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   // The bytes of a partial record read at the end are dropped with it.

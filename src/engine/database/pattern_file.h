@@ -44,12 +44,14 @@ class PatternFile {
   bool open_ = false;
 };
 
-// One pattern file read front to back, whole records at a time, into a
-// buffer the caller owns and reuses: the search's sequential pass, without
-// mapping the file (no page-table work) and with each piece scored while it
-// is still in the cache. A trailing partial record, and everything from a
-// read error on, count as missing. Missing files, folders and other
-// non-regular files open as no records. Owns its descriptor; move-only.
+// One pattern file read in pieces of whole records into buffers the callers
+// own and reuse: the search's pass, without mapping the file (no page-table
+// work) and with each piece scored while it is still in the cache. Reads are
+// positional, so several threads may read pieces of one file at once. Only
+// the whole records present at opening count; a trailing partial record, and
+// whatever a read error or a shrinking file leaves unread, are missing.
+// Missing files, folders and other non-regular files open as no records.
+// Owns its descriptor; move-only.
 class PatternFileReader {
  public:
   PatternFileReader() = default;
@@ -62,17 +64,18 @@ class PatternFileReader {
 
   bool isOpen() const { return fd_ >= 0; }
   PatternForm form() const { return form_; }
-  // Reads up to `records` next whole records into out (room for that many)
-  // and returns how many it read; fewer only at the end of the file (then 0
-  // from every later call).
-  std::size_t read(std::uint8_t* out, std::size_t records);
+  std::size_t recordCount() const { return records_; }
+  // Reads records first .. first + records - 1 into out (room for that many)
+  // and returns how many whole records it read from the start of that range:
+  // fewer where the file ends or a read fails.
+  std::size_t readAt(std::uint8_t* out, std::size_t first, std::size_t records) const;
 
  private:
   void close();
 
   int fd_ = -1;
   PatternForm form_ = PatternForm::Counts;
-  bool ended_ = false;
+  std::size_t records_ = 0;
 };
 
 }  // namespace zor

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/database/database.h"
 #include "support/sandbox.h"
@@ -106,6 +107,22 @@ TEST_P(PatternFileOpenTest, CountsWholeRecords) {
   EXPECT_EQ(f.recordCount(), c.records) << c.what;
   for (std::size_t n = 0; n < f.recordCount(); ++n)
     EXPECT_EQ(f.features(n)[63], static_cast<float>(n) / static_cast<float>(n + 1)) << c.what << " record " << n;
+
+  // The search's reader sees the same whole records, from any first record,
+  // and nothing past them.
+  const PatternFileReader reader((box / "c0").string(), PatternForm::Counts);
+  EXPECT_EQ(reader.isOpen(), c.open) << c.what;
+  ASSERT_EQ(reader.recordCount(), c.records) << c.what;
+  std::vector<std::uint8_t> buffer((c.records + 2) * kPatternRecordSize, 0xEE);
+  for (std::size_t first = 0; first <= c.records + 1; ++first) {
+    const std::size_t got = reader.readAt(buffer.data(), first, c.records + 2);
+    ASSERT_EQ(got, first < c.records ? c.records - first : 0) << c.what << " from " << first;
+    for (std::size_t n = 0; n < got; ++n)
+      EXPECT_EQ(DecodePatternRecord(buffer.data() + n * kPatternRecordSize, PatternForm::Counts)[63],
+                f.features(first + n)[63])
+          << c.what << " from " << first << " record " << n;
+  }
+  EXPECT_EQ(reader.readAt(buffer.data(), 0, 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PatternFileOpenTest,
@@ -119,6 +136,9 @@ TEST(PatternFileOpenDir, FolderIsNoFile) {
   const PatternFile f = PatternFile::Open((box / "a3").string(), PatternForm::Values);
   EXPECT_FALSE(f.isOpen());
   EXPECT_EQ(f.recordCount(), 0u);
+  const PatternFileReader reader((box / "a3").string(), PatternForm::Values);
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(reader.recordCount(), 0u);
 }
 
 TEST(PatternFileCopies, MappingOutlivesTheOriginal) {
