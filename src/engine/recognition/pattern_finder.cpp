@@ -22,11 +22,6 @@ std::string FormatWithLetter(const std::string& format, char letter) {
   return out;
 }
 
-// Records read and scored at a time: small enough that a piece is still in
-// the core's own cache when it is scored, large enough that the reads stay
-// few. A multiple of the scorer's block of eight.
-constexpr std::int64_t kChunkRecords = 1024;
-
 // The values-form file when it exists, else the counts form, as the
 // database's own OpenPatternFile chooses.
 PatternFileReader OpenPatternReader(const TDatabase& db, int ch) {
@@ -185,44 +180,37 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
   IProgress* progress = hooks_.progress;
   TScoreList& list = scores_[ch];
   const TRecordScorer scorer(query, mask, file.form());
-  // Records chunkStart .. chunkStart + chunkLen - 1 are in the buffer. Once
-  // the file has ended, the records it lacks are rejected patterns: no
-  // entry, but the counter runs on as if they had been read.
-  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunkRecords * kPatternRecordSize]);
-  std::int64_t chunkStart = 0;
-  std::int64_t chunkLen = 0;
-  bool fileEnded = !file.isOpen();
+  if (!scanner_) scanner_ = std::make_unique<TPatternScanner>(searchThreads_);
 
+  // The progress points over the records before upTo, which are in the list
+  // (records are scored ahead of the points that pass over them; an abort
+  // restores the table anyway). The record at a progress point is compared
+  // even when that point cancels; otherwise the run goes on to just before
+  // the next point.
   std::int64_t r = 0;
   bool cancelled = false;
-  while (!cancelled && r < count) {
-    const int phase = ((counter % kProgressEvery) + kProgressEvery) % kProgressEvery;
-    if (phase == 0 && progress) {
-      progress->SetPosition(counter);
-      cancelled = progress->Aborted();
-    }
-    // The record at a progress point is compared even when that point
-    // cancels; otherwise run on to just before the next point.
-    const std::int64_t n = cancelled ? 1 : std::min<std::int64_t>(count - r, kProgressEvery - phase);
-    const std::int64_t end = r + n;
-    std::int64_t pos = r;
-    while (pos < end && !fileEnded) {
-      if (pos == chunkStart + chunkLen) {
-        chunkStart = pos;
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kChunkRecords, count - pos));
-        chunkLen = static_cast<std::int64_t>(file.read(buffer.get(), want));
-        fileEnded = chunkLen == 0;
-        continue;
+  const auto advance = [&](std::int64_t upTo) {
+    while (!cancelled && r < count) {
+      const int phase = ((counter % kProgressEvery) + kProgressEvery) % kProgressEvery;
+      const std::int64_t n = std::min<std::int64_t>(count - r, kProgressEvery - phase);
+      if (r + n > upTo) return;
+      if (phase == 0 && progress) {
+        progress->SetPosition(counter);
+        cancelled = progress->Aborted();
       }
-      const std::int64_t stop = std::min(end, chunkStart + chunkLen);
-      scorer.Score(buffer.get(), static_cast<std::size_t>(chunkLen), static_cast<std::size_t>(pos - chunkStart),
-                   static_cast<std::size_t>(stop - chunkStart), static_cast<std::int32_t>(chunkStart), list,
-                   kSearchPositions);
-      pos = stop;
+      const std::int64_t step = cancelled ? 1 : n;
+      counter = Wrap32(static_cast<std::int64_t>(counter) + step);
+      r += step;
     }
-    counter = Wrap32(static_cast<std::int64_t>(counter) + n);
-    r += n;
-  }
+  };
+  scanner_->Scan(file, scorer, static_cast<std::size_t>(std::max<std::int32_t>(count, 0)), list,
+                 kSearchPositions, [&](std::size_t scored) {
+                   advance(static_cast<std::int64_t>(scored));
+                   return !cancelled;
+                 });
+  // Records the file lacks are rejected patterns: no entry, but the counter
+  // runs on as if they had been read.
+  advance(count);
   if (cancelled) scores_ = saved;
   return !cancelled;
 }

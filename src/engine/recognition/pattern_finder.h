@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "engine/recognition/conclusion.h"
 #include "engine/recognition/features.h"
 #include "engine/recognition/marked_character.h"
+#include "engine/recognition/pattern_scan.h"
 #include "engine/recognition/score_table.h"
 #include "engine/recognition/search.h"
 #include "engine/recognition/thresholds.h"
@@ -29,7 +32,9 @@ struct TCharSlot {
 // slots), the score lists of the search and the conclusion drawn from them.
 // It reads the database and the current-character buffer it is given, which
 // must outlive it, and tells the windows through the hooks (any may be null).
-// Single-threaded; a run disables the windows that could change the slots.
+// Called from one thread; the search scores pieces of a pattern file on
+// threads of its own, whose number does not change any result. A run
+// disables the windows that could change the slots.
 class TPatternFinder {
  public:
   TPatternFinder(TDatabase& database, TMarkedCharacterBuffer& marked,
@@ -78,6 +83,12 @@ class TPatternFinder {
   // or absent pattern file) are rejected patterns. Returns false when
   // aborted; the score table is then as before the call.
   bool SearchCharacter(int ch, std::int32_t& counter);
+  // Threads the search scores on, the calling one included (0: one per
+  // core, at most 8).
+  void SetSearchThreads(int threads) {
+    searchThreads_ = std::max(threads, 0);
+    scanner_.reset();
+  }
   // Record `font` of character ch's pattern file; nullopt when missing.
   std::optional<TFeatureVector> ReadPattern(std::int32_t font, int ch) const;
 
@@ -122,6 +133,8 @@ class TPatternFinder {
   TConclusion conclusion_{};
   TScoreTable scores_{};
   bool changed_ = false;  // set by CompleteFont during a refinement
+  int searchThreads_ = 0;
+  std::unique_ptr<TPatternScanner> scanner_;  // made at the first search
   friend class RunFinisher;
 };
 

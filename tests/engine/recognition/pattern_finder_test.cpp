@@ -285,10 +285,10 @@ TEST_F(FinderTest, EdgeFilterKeepsWiderGlyphsOut) {
   EXPECT_EQ(finder.ScoreList(37)[1].Font, kNoFont);
 }
 
-// The search reads its file in pieces; wherever the pieces, the progress
-// points, an abort and the end of the file fall, the outcome is the plain
-// loop's: every record compared in order, one progress point per hundredth
-// record of the run.
+// The search reads its file in pieces, on one thread or several; wherever
+// the pieces, the progress points, an abort and the end of the file fall,
+// the outcome is the plain loop's: every record compared in order, one
+// progress point per hundredth record of the run.
 struct PieceCase {
   const char* name;
   int fonts;             // catalogue records
@@ -313,8 +313,9 @@ TEST_P(PieceTest, MatchesTheRecordByRecordLoop) {
   std::array<int, 64> query{};
   for (int i = 0; i < 64; ++i) query[i] = c.emptyColumns.count(i % 8 + 1) ? 0 : any(rng);
   // Far patterns, and every seventh one closer to the query the later it
-  // comes, so the list keeps changing in every piece; records 1023 and 1024
-  // (the two sides of a piece boundary) are the same, so a tie crosses it.
+  // comes, so the list keeps changing in every piece; the two records on
+  // either side of the first piece boundary are the same, so a tie crosses it.
+  constexpr int kPiece = static_cast<int>(TPatternScanner::kPieceRecords);
   std::vector<TFeatureCounts> counts;
   for (int r = 0; r < c.records; ++r) {
     std::array<int, 64> b{};
@@ -325,7 +326,7 @@ TEST_P(PieceTest, MatchesTheRecordByRecordLoop) {
     }
     counts.push_back(test::CountsOfBlack(b));
   }
-  if (c.records > 1024) counts[1024] = counts[1023];
+  if (c.records > kPiece) counts[kPiece] = counts[kPiece - 1];
   std::string bytes;
   for (const auto& k : counts)
     bytes += c.values ? test::ValuesRecordBytes(CountsToFeatures(k)) : test::CountsRecordBytes(k);
@@ -356,12 +357,13 @@ TEST_P(PieceTest, MatchesTheRecordByRecordLoop) {
   if (cancelled)
     expected = TScoreList{};
   else
-    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const TScoreEntry& e) { return e.Font >= 1024; }),
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const TScoreEntry& e) { return e.Font >= kPiece; }),
               0) << "later pieces should change the list";
 
-  for (const bool plain : {false, true}) {
-    SCOPED_TRACE(plain ? "plain kernel" : "block kernel");
+  for (const auto& [plain, threads] : {std::pair{false, 1}, std::pair{false, 3}, std::pair{true, 1}, std::pair{true, 2}}) {
+    SCOPED_TRACE(std::string(plain ? "plain kernel, " : "block kernel, ") + std::to_string(threads) + " threads");
     UsePlainSearchKernel(plain);
+    finder.SetSearchThreads(threads);
     // Another list in the table, which an abort must leave as it was.
     finder.InsertScore(kCh + 1, 7, 0.125, kSearchPositions);
     const TScoreTable before = finder.ScoreTable();
@@ -379,13 +381,14 @@ TEST_P(PieceTest, MatchesTheRecordByRecordLoop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PieceTest,
-    ::testing::Values(PieceCase{"WholeFile", 2500, 2500, false, 0, -1, false, {}},
-                      PieceCase{"ShortFileWithPartialRecord", 2500, 2100, true, 37, -1, false, {1}},
-                      PieceCase{"AbortInsideAPiece", 2500, 2500, false, 37, 1600, false, {7, 8}},
-                      PieceCase{"AbortAtTheFirstRecordOfAPiece", 2500, 2500, false, 76, 1100, false, {}},
-                      PieceCase{"AbortAfterTheFileEnds", 2600, 1500, false, 0, 2000, false, {1, 2, 8}},
-                      PieceCase{"FileLongerThanTheCatalogue", 1500, 2600, false, 99, -1, true, {}},
-                      PieceCase{"ValuesForm", 3001, 2999, true, 1, -1, true, {1, 2, 7, 8}}),
+    // Pieces of TPatternScanner::kPieceRecords = 2048 records.
+    ::testing::Values(PieceCase{"WholeFile", 7000, 7000, false, 0, -1, false, {}},
+                      PieceCase{"ShortFileWithPartialRecord", 5000, 4200, true, 37, -1, false, {1}},
+                      PieceCase{"AbortInsideAPiece", 5000, 5000, false, 37, 3200, false, {7, 8}},
+                      PieceCase{"AbortAtTheFirstRecordOfAPiece", 5000, 5000, false, 52, 2100, false, {}},
+                      PieceCase{"AbortAfterTheFileEnds", 5200, 3000, false, 0, 4000, false, {1, 2, 8}},
+                      PieceCase{"FileLongerThanTheCatalogue", 3000, 5200, false, 99, -1, true, {}},
+                      PieceCase{"ValuesForm", 6001, 5999, true, 1, -1, true, {1, 2, 7, 8}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the run
