@@ -32,6 +32,7 @@
 
 #include "engine/database/database.h"
 #include "engine/recognition/pattern_finder.h"
+#include "engine/recognition/pattern_scan.h"
 #include "engine/recognition/search.h"
 
 namespace {
@@ -221,13 +222,15 @@ void MarkAll(zor::TPatternFinder& finder, zor::TMarkedCharacterBuffer& marked) {
   }
 }
 
-void RunOnce(const std::string& dir, std::int16_t* count = nullptr) {
+// threads: the search's threads (0: its default, one per core up to 8).
+void RunOnce(const std::string& dir, std::int16_t* count = nullptr, int threads = 0) {
   zor::TDatabase db(dir);
   zor::TMarkedCharacterBuffer marked;
   QuietProgress progress;
   zor::TPatternFinderHooks hooks;
   hooks.progress = &progress;
   zor::TPatternFinder finder(db, marked, zor::LoadThresholds(), hooks);
+  finder.SetSearchThreads(threads);
   MarkAll(finder, marked);
   finder.RunSearch();
   if (count) *count = finder.Count();
@@ -261,7 +264,7 @@ void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
   const zor::PatternForm form = values ? zor::PatternForm::Values : zor::PatternForm::Counts;
   std::vector<std::uint8_t> file(std::size_t(kFonts) * zor::kPatternRecordSize);
   zor::PatternFileReader reader(path, form);
-  if (reader.read(file.data(), kFonts) != std::size_t(kFonts)) std::abort();
+  if (reader.readAt(file.data(), 0, kFonts) != std::size_t(kFonts)) std::abort();
   zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[0]]);
   const zor::TEdgeMask mask = zor::EdgeMask(query);
   const zor::TRecordScorer scorer(query, mask, form);
@@ -293,7 +296,7 @@ void BM_ScoreAll(benchmark::State& state, bool values, bool score) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     files.emplace_back(std::size_t(kFonts) * zor::kPatternRecordSize);
     zor::PatternFileReader reader(paths[i], form);
-    if (reader.read(files.back().data(), kFonts) != std::size_t(kFonts)) std::abort();
+    if (reader.readAt(files.back().data(), 0, kFonts) != std::size_t(kFonts)) std::abort();
     const zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[i]]);
     scorers.emplace_back(query, zor::EdgeMask(query), form);
   }
@@ -326,6 +329,31 @@ BENCHMARK_CAPTURE(BM_ScoreAll, counts, false, true)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_ScoreAll, values_copy_only, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScoreAll, values, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadBaseline, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The scanner alone over the ten counts-form files (page cache), with
+// range(0) threads and pieces of range(1) records: how the search scales.
+void BM_Scan(benchmark::State& state) {
+  const auto& paths = Data().countsFiles;
+  ReadWhole(paths);
+  std::vector<zor::PatternFileReader> files;
+  std::vector<zor::TRecordScorer> scorers;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    files.emplace_back(paths[i], zor::PatternForm::Counts);
+    const zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[i]]);
+    scorers.emplace_back(query, zor::EdgeMask(query), zor::PatternForm::Counts);
+  }
+  zor::TPatternScanner scanner(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      zor::TScoreList list{};
+      scanner.Scan(files[i], scorers[i], kFonts, list, zor::kSearchPositions, [](std::size_t) { return true; });
+      benchmark::DoNotOptimize(list);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Data().patternBytes));
+}
+BENCHMARK(BM_Scan)->ArgsProduct({{1, 2, 4, 8}, {1024, 2048, 4096}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_CAPTURE(BM_RunSearch, counts, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ReadBaseline, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_RunSearch, values, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -372,15 +400,15 @@ struct Paired {
 };
 
 // `pairs` runs and reads timed back to back, the order alternating.
-Paired PairedRatio(bool values, int pairs) {
+Paired PairedRatio(bool values, int pairs, int threads) {
   const std::string& dir = values ? Data().valuesDir : Data().countsDir;
   const auto& files = values ? Data().valuesFiles : Data().countsFiles;
   ReadWhole(files);
-  RunOnce(dir);
+  RunOnce(dir, nullptr, threads);
   std::vector<double> ratios, runs, reads;
   for (int i = 0; i < pairs; ++i) {
     double run = 0, read = 0;
-    const auto timeRun = [&] { run = Milliseconds([&] { RunOnce(dir); }); };
+    const auto timeRun = [&] { run = Milliseconds([&] { RunOnce(dir, nullptr, threads); }); };
     const auto timeRead = [&] { read = Milliseconds([&] { benchmark::DoNotOptimize(ReadWhole(files)); }); };
     if (i % 2) {
       timeRun();
@@ -425,17 +453,26 @@ int main(int argc, char** argv) {
   std::printf("\nRecognition run: %d fonts, %zu marked characters, %.0f MiB of pattern records\n",
               kFonts, std::size(kChars), Data().patternBytes / 1048576.0);
   constexpr int kPairs = 21;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int defaultThreads = std::clamp(cores, 1, 8);
+  std::printf("  %d cores; the search's default: %d threads\n", cores, defaultThreads);
   for (const bool values : {false, true}) {
     const char* form = values ? "values" : "counts";
-    const Paired p = PairedRatio(values, kPairs);
-    std::printf("  %-6s form: median of %d pairs: run %.1f ms, sequential read() %.1f ms, ratio %.2f "
-                "(pairs %.2f .. %.2f; limit 2.00)\n",
-                form, kPairs, p.run, p.read, p.ratio, p.lowRatio, p.highRatio);
+    std::vector<int> counts{defaultThreads};
+    for (const int t : {2, 1})
+      if (t < defaultThreads) counts.push_back(t);
+    for (const int threads : counts) {
+      const Paired p = PairedRatio(values, kPairs, threads);
+      std::printf("  %-6s form, %d thread%s: median of %d pairs: run %.1f ms, sequential read() %.1f ms, "
+                  "ratio %.2f (pairs %.2f .. %.2f; limit 2.00)\n",
+                  form, threads, threads == 1 ? "" : "s", kPairs, p.run, p.read, p.ratio, p.lowRatio,
+                  p.highRatio);
+    }
     const double run = reporter.Time("BM_RunSearch/" + std::string(form));
     const double base = reporter.Time("BM_ReadBaseline/" + std::string(form));
     if (run > 0 && base > 0)
-      std::printf("  %-6s form: benchmark means: run %.1f ms, read %.1f ms, ratio %.2f\n", form, run, base,
-                  run / base);
+      std::printf("  %-6s form: benchmark means (default threads): run %.1f ms, read %.1f ms, ratio %.2f\n", form,
+                  run, base, run / base);
   }
   const long counts = PeakAnonGrowthKb(Data().countsDir);
   const long values = PeakAnonGrowthKb(Data().valuesDir);
