@@ -1,9 +1,10 @@
 # Debian 12 packages the project needs. Sourced by the setup scripts.
 
-# To build and test the program.
+# To build and test the program; the tests read DejaVu (TrueType) and the
+# URW base fonts (Type 1 and CFF).
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libleptonica-dev xvfb xauth fonts-dejavu-core"
+  libleptonica-dev xvfb xauth fonts-dejavu-core fonts-urw-base35"
 
 # The fonts of the default database: exactly the font files of these packages
 # are catalogued, so the default is the same on every machine.

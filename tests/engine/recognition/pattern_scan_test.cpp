@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -117,9 +118,11 @@ TEST(PatternScan, StopsWhenToldAndCarriesExceptionsToTheCaller) {
     told.push_back(scored);
     return scored < 1000;
   }));
+  // Nothing is reported after the answer that stopped the scan (how far the
+  // other threads had got by then depends on the moment).
   ASSERT_FALSE(told.empty());
   EXPECT_GE(told.back(), 1000u);
-  EXPECT_LT(told.back(), 4000u);
+  EXPECT_EQ(std::count_if(told.begin(), told.end(), [](std::size_t s) { return s >= 1000; }), 1);
 
   list = {};
   EXPECT_THROW(scanner.Scan(file, scorer, 4000, list, 36,
