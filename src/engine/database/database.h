@@ -4,11 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/database/font_entry.h"
 #include "engine/database/pattern_file.h"
+#include "engine/database/pattern_record.h"
 #include "engine/recognition/char_index.h"
-#include "engine/recognition/features.h"
 
 namespace zor {
 

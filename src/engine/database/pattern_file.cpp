@@ -6,50 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <limits>
 
 namespace zor {
 
-namespace {
-
-std::int16_t Int16At(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-float FloatAt(const std::uint8_t* p) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  return std::bit_cast<float>(bits);
-}
-
-// Same rule as the recognition's cell value: the sum is taken in 16 bits.
-float CountsValue(std::int16_t black, std::int16_t white) {
-  const auto sum = static_cast<std::int16_t>(black + white);
-  if (sum == 0) return -1.0f;
-  return static_cast<float>(black) / static_cast<float>(sum);
-}
-
-}  // namespace
-
 TFeatureVector DecodePatternRecord(const std::uint8_t* record, PatternForm form) {
-  TFeatureVector v{};
-  for (int i = 0; i < 64; ++i) {
-    const std::uint8_t* cell = record + 4 * i;
-    v[i] = form == PatternForm::Values ? FloatAt(cell) : CountsValue(Int16At(cell), Int16At(cell + 2));
-  }
-  return v;
+  return form == PatternForm::Values ? DecodeFeatures(record) : CountsToFeatures(DecodeCounts(record));
 }
 
 PatternRecord GapPatternRecord(PatternForm form) {
-  PatternRecord r{};
   if (form == PatternForm::Values) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(-1.0f);
-    for (int i = 0; i < 64; ++i)
-      for (int b = 0; b < 4; ++b) r[4 * i + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    TFeatureVector v;
+    v.fill(-1.0f);
+    return EncodeFeatures(v);
   }
-  return r;
+  return EncodeCounts(TFeatureCounts{});
 }
 
 struct PatternFile::Mapping {

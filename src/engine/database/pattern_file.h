@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/recognition/features.h"
+#include "engine/database/pattern_record.h"
 
 namespace zor {
 
