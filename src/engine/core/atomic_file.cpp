@@ -36,7 +36,15 @@ void SyncDirectory(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool SyncFileSystem(const std::filesystem::path& path) {
+  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool flush) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
@@ -45,12 +53,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   struct stat st {};
   const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
   ::fchmod(fd, mode);
-  const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool ok = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
   if (::close(fd) != 0 || !ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
     ::unlink(tmpl.c_str());
     return false;
   }
-  SyncDirectory(dir);
+  if (flush) SyncDirectory(dir);
   return true;
 }
 

@@ -187,9 +187,9 @@ MonoBitmap DecodeMonoBmp(std::string_view b, const std::string& where) {
   return out;
 }
 
-void WriteMonoBmp(const std::filesystem::path& path, const MonoBitmap& bitmap) {
+void WriteMonoBmp(const std::filesystem::path& path, const MonoBitmap& bitmap, bool flush) {
   const std::string bytes = EncodeMonoBmp(bitmap);
-  if (!WriteFileAtomically(path, bytes)) throw ZorError("Cannot write the picture " + path.string());
+  if (!WriteFileAtomically(path, bytes, flush)) throw ZorError("Cannot write the picture " + path.string());
 }
 
 MonoBitmap ReadMonoBmp(const std::filesystem::path& path) {

@@ -24,8 +24,9 @@ std::string EncodeMonoBmp(const MonoBitmap& bitmap);
 // data actually present before anything is allocated.
 MonoBitmap DecodeMonoBmp(std::string_view bytes, const std::string& where = "picture");
 
-// Replaces the file atomically. Throws ZorError naming the file on failure.
-void WriteMonoBmp(const std::filesystem::path& path, const MonoBitmap& bitmap);
+// Replaces the file atomically (flushed to disk unless flush is false, as
+// WriteFileAtomically). Throws ZorError naming the file on failure.
+void WriteMonoBmp(const std::filesystem::path& path, const MonoBitmap& bitmap, bool flush = true);
 // Throws ZorError naming the file when it cannot be read or decoded.
 MonoBitmap ReadMonoBmp(const std::filesystem::path& path);
 

@@ -417,7 +417,9 @@ namespace {
 // Record `font` of an open pattern file; records between the last whole
 // record and `font` are filled with gap records. A file extended in part is
 // cut back to its old size.
-bool WriteRecordAt(int fd, const PatternRecord& record, std::int32_t font, int form) {
+// Writes n records (bytes) from record number font on, after filling any gap
+// before them with records that never match.
+bool WriteRecordsAt(int fd, const std::uint8_t* bytes, std::size_t n, std::int32_t font, int form) {
   const std::int64_t size = FileSize(fd);
   if (size < 0) return false;
   const std::int64_t target = static_cast<std::int64_t>(font) * kPatternRecordSize;
@@ -428,20 +430,24 @@ bool WriteRecordAt(int fd, const PatternRecord& record, std::int32_t font, int f
   std::vector<std::uint8_t> block;
   bool ok = true;
   while (ok && at < target) {
-    const std::int64_t n = std::min<std::int64_t>((target - at) / kPatternRecordSize, 4096);
-    if (block.size() < static_cast<std::size_t>(n) * kPatternRecordSize)
-      for (std::int64_t i = static_cast<std::int64_t>(block.size()) / kPatternRecordSize; i < n; ++i)
+    const std::int64_t k = std::min<std::int64_t>((target - at) / kPatternRecordSize, 4096);
+    if (block.size() < static_cast<std::size_t>(k) * kPatternRecordSize)
+      for (std::int64_t i = static_cast<std::int64_t>(block.size()) / kPatternRecordSize; i < k; ++i)
         block.insert(block.end(), filler.begin(), filler.end());
-    ok = WriteAt(fd, block.data(), static_cast<std::size_t>(n) * kPatternRecordSize, at);
-    at += n * kPatternRecordSize;
+    ok = WriteAt(fd, block.data(), static_cast<std::size_t>(k) * kPatternRecordSize, at);
+    at += k * kPatternRecordSize;
   }
-  ok = ok && WriteAt(fd, record.data(), record.size(), target);
+  ok = ok && WriteAt(fd, bytes, n * kPatternRecordSize, target);
   if (!ok) {
     // Leave the file as it was rather than half extended.
     if (target >= size) (void)::ftruncate(fd, static_cast<off_t>(size));
     return false;
   }
   return true;
+}
+
+bool WriteRecordAt(int fd, const PatternRecord& record, std::int32_t font, int form) {
+  return WriteRecordsAt(fd, record.data(), 1, font, form);
 }
 
 std::string PatternLeafName(int ch, int form) { return (form == 1 ? "a" : "c") + std::to_string(ch); }
@@ -554,6 +560,26 @@ int TPatternRecordWriter::Write(const std::array<PatternRecord, kCharCount>& rec
     if (fd < 0 || !WriteRecordAt(fd, records[std::size_t(ch)], font, form_)) break;
   }
   // New files' names reach the disk with the folder.
+  if (anyCreated) ::fsync(folderFd_);
+  return ch;
+}
+
+int TPatternRecordWriter::WriteRun(const std::vector<std::array<PatternRecord, kCharCount>>& fonts,
+                                   std::int32_t first) {
+  if (fonts.empty()) return kCharCount;
+  if (first < 0 || !prepare()) return 0;
+  bool anyCreated = false;
+  std::vector<std::uint8_t> run(fonts.size() * kPatternRecordSize);
+  int ch = 0;
+  for (; ch < kCharCount; ++ch) {
+    bool created = false;
+    const int fd = file(ch, created);
+    anyCreated = anyCreated || created;
+    if (fd < 0) break;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+      std::memcpy(run.data() + i * kPatternRecordSize, fonts[i][std::size_t(ch)].data(), kPatternRecordSize);
+    if (!WriteRecordsAt(fd, run.data(), fonts.size(), first, form_)) break;
+  }
   if (anyCreated) ::fsync(folderFd_);
   return ch;
 }

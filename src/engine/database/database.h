@@ -120,6 +120,10 @@ class TPatternRecordWriter {
   // kCharCount when all 62 records were written, else the index of the first
   // character whose record could not be written.
   int Write(const std::array<PatternRecord, kCharCount>& records, std::int32_t font);
+  // The records of consecutive fonts first, first + 1, .. with one write per
+  // file; the same answer as Write. A character whose run could not be
+  // written holds none of it.
+  int WriteRun(const std::vector<std::array<PatternRecord, kCharCount>>& fonts, std::int32_t first);
   // The path of character index ch's file as written (resolved on first use).
   std::string FileName(int ch);
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "engine/core/atomic_file.h"
 #include "engine/core/bmp_file.h"
 #include "engine/core/errors.h"
 #include "engine/generator/pattern_generator.h"
@@ -72,15 +73,18 @@ void EnsureDatabase(const TDatabase& db) {
   handles.CloseDatabase(0);
 }
 
+// Each picture replaces its file atomically but is not flushed on its own:
+// a batch's pictures (and records) reach the disk together, with one flush
+// of the file system, before the catalogue names them.
 void SavePicture(const std::filesystem::path& path, const MonoBitmap& picture) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  WriteMonoBmp(path, picture);
+  WriteMonoBmp(path, picture, false);
 }
 
-// Saves sample pictures on threads of their own, so that their flushes to
-// disk overlap each other's and the pattern writes. Pictures are separate
-// files: the order in which they reach the disk changes nothing in them.
+// Saves sample pictures on threads of their own, so that their writes
+// overlap each other's and the pattern writes. Pictures are separate files:
+// the order in which they are written changes nothing in them.
 class PictureSaver {
  public:
   explicit PictureSaver(int threads) {
@@ -193,8 +197,9 @@ class Writer {
         else
           SavePicture(picture, rendered.sample);
         const std::int32_t number = next_;
-        WriteFontPatterns(db_, patterns_, entry, true, number, rendered.patterns);
-        AppendLogLine(db_, "");
+        // Records and log lines wait for the batch: one write per file then.
+        pendingRecords_.push_back(FontRecords(rendered.patterns));
+        pendingLog_.push_back(FontLogLines(entry, true, number, rendered.patterns));
         ++next_;
         top = entry.PictureNumber;
         pending_.push_back(entry);
@@ -217,17 +222,26 @@ class Writer {
     return true;
   }
 
-  // Catalogues the fonts written since the last batch, once their pictures
-  // are on disk; when a picture could not be saved, the fonts before it,
-  // and then throws.
+  // Writes the records and log lines of the fonts since the last batch, then
+  // catalogues them once they and their pictures are on disk. When something of a
+  // font could not be written, the fonts before it are catalogued, the rest
+  // dropped, and the first failure is thrown.
   void Flush() {
     lastAppend_ = Clock::now();
-    std::size_t ready = pending_.size();
     std::exception_ptr failure;
+    std::size_t ready = WritePending(failure);
     if (pictures_) {
-      const std::size_t failed = pictures_->WaitSaved(failure);
+      std::exception_ptr pictureFailure;
+      const std::size_t failed = pictures_->WaitSaved(pictureFailure);
+      std::size_t saved = 0;
+      while (saved < ready && std::size_t(pendingNumbers_[saved]) < failed) ++saved;
+      if (saved < ready || (!failure && pictureFailure)) failure = pictureFailure;
+      ready = saved;
+    }
+    if (ready > 0 && !SyncFileSystem(db_.DataDirectory().empty() ? std::string(".") : db_.DataDirectory())) {
+      failure = std::make_exception_ptr(
+          ZorError("Cannot bring the pictures and patterns written to " + db_.DataDirectory() + " to disk"));
       ready = 0;
-      while (ready < pending_.size() && std::size_t(pendingNumbers_[ready]) < failed) ++ready;
     }
     if (ready > 0) {
       const std::vector<TFontEntry> batch(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
@@ -236,10 +250,15 @@ class Writer {
         if (numbers[i] != pendingNumbers_[i])
           throw ZorError("Cannot enter \"" + EntryTitle(pending_[i]) + "\" in the catalogue " +
                          db_.CatalogueFileName() + " as font " + std::to_string(pendingNumbers_[i]));
-      pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
-      pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
     }
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+      // Nothing after a failure is catalogued, now or at a later flush.
+      pending_.clear();
+      pendingNumbers_.clear();
+      std::rethrow_exception(failure);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+    pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
   }
 
   void Reject(const TFontEntry& entry, const std::string& reason) {
@@ -248,6 +267,36 @@ class Writer {
   }
 
  private:
+  // The pending fonts' records (numbered one after the other) and log lines;
+  // returns how many fonts from the first were written whole. Where a run
+  // cannot be written the fonts are tried one by one, so those before the
+  // one that fails still count.
+  std::size_t WritePending(std::exception_ptr& failure) {
+    const std::size_t n = pendingRecords_.size();
+    std::size_t written = n;
+    std::vector<std::string> lines;
+    if (n > 0 && patterns_.WriteRun(pendingRecords_, pendingNumbers_.front()) < kCharCount) {
+      written = 0;
+      while (written < n) {
+        const int ch = patterns_.Write(pendingRecords_[written], pendingNumbers_[written]);
+        if (ch < kCharCount) {
+          failure = std::make_exception_ptr(ZorError("Cannot write the pattern of \"" + std::string(1, IndexChar(ch)) +
+                                                     "\" to " + patterns_.FileName(ch)));
+          break;
+        }
+        ++written;
+      }
+    }
+    for (std::size_t i = 0; i < std::min(n, written + 1); ++i) {
+      lines.insert(lines.end(), pendingLog_[i].begin(), pendingLog_[i].end());
+      if (i < written) lines.emplace_back();
+    }
+    AppendLogLines(db_, lines);
+    pendingRecords_.clear();
+    pendingLog_.clear();
+    return written;
+  }
+
   using Clock = std::chrono::steady_clock;
 
   TDatabase& db_;
@@ -262,6 +311,8 @@ class Writer {
   std::map<std::string, std::int32_t> highest_;
   std::vector<TFontEntry> pending_;
   std::vector<std::int32_t> pendingNumbers_;
+  std::vector<std::array<PatternRecord, kCharCount>> pendingRecords_;
+  std::vector<std::vector<std::string>> pendingLog_;
   Clock::time_point lastAppend_;
 };
 

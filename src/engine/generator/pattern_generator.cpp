@@ -202,19 +202,28 @@ ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rast
   return font;
 }
 
+std::vector<std::string> FontLogLines(const TFontEntry& entry, bool isNew, std::int32_t number,
+                                      const ComputedFont& computed) {
+  std::vector<std::string> lines{EntryTitle(entry) + "  " + (isNew ? kLogNewFont : kLogKnownFont) +
+                                 "  Idx=" + std::to_string(number)};
+  for (const CharacterOutcome& ch : computed.characters)
+    if (!ch.errorLine.empty()) lines.push_back(ch.errorLine);
+  return lines;
+}
+
+std::array<PatternRecord, kCharCount> FontRecords(const ComputedFont& computed) {
+  if (!computed.complete) throw ZorError("The patterns of a font are incomplete and were not stored");
+  std::array<PatternRecord, kCharCount> records;
+  for (std::size_t i = 0; i < records.size(); ++i) records[i] = EncodeCounts(computed.characters[i].counts);
+  return records;
+}
+
 void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontEntry& entry, bool isNew,
                        std::int32_t number, const ComputedFont& computed) {
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
-  std::vector<std::string> lines{EntryTitle(entry) + "  " + (isNew ? kLogNewFont : kLogKnownFont) +
-                                 "  Idx=" + std::to_string(number)};
-  std::array<PatternRecord, kCharCount> records;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const CharacterOutcome& ch = computed.characters[i];
-    if (!ch.errorLine.empty()) lines.push_back(ch.errorLine);
-    records[i] = EncodeCounts(ch.counts);
-  }
-  AppendLogLines(db, lines);
+  const std::array<PatternRecord, kCharCount> records = FontRecords(computed);
+  AppendLogLines(db, FontLogLines(entry, isNew, number, computed));
   const int written = writer.Write(records, number);
   if (written < kCharCount) {
     const char c = IndexChar(written);

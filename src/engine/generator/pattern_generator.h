@@ -91,6 +91,11 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
 // is incomplete. The caller enters a new font in the catalogue afterwards.
 void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontEntry& entry, bool isNew,
                        std::int32_t number, const ComputedFont& computed);
+// What WriteFontPatterns logs, and the records it writes (throws ZorError
+// when computed is incomplete), for callers that write several fonts at once.
+std::vector<std::string> FontLogLines(const TFontEntry& entry, bool isNew, std::int32_t number,
+                                      const ComputedFont& computed);
+std::array<PatternRecord, kCharCount> FontRecords(const ComputedFont& computed);
 
 // ComputeFontPatterns then StoreFontPatterns. Returns the font number, or -1
 // when the status asked to abort (nothing is written then). Throws ZorError

@@ -192,6 +192,25 @@ TEST(BuildDatabaseTest, PictureThatCannotBeSavedFailsTheBuild) {
   }
 }
 
+// A pattern file that cannot be written (a folder of its name) fails the
+// build with its name, and no font is catalogued without its patterns.
+TEST(BuildDatabaseTest, PatternFileThatCannotBeWrittenFailsTheBuild) {
+  for (int jobs : {1, 4}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    box.writeFile("FONTLIST.IDX", "");
+    std::filesystem::create_directories(box / "DTA/c5");
+    try {
+      BuildDatabase(db, MixedJobs(), MakeInstalled, jobs);
+      ADD_FAILURE() << "the build should fail, jobs " << jobs;
+    } catch (const ZorError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"F\""), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("c5"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(db.FontCount(), 0) << jobs;
+  }
+}
+
 // The second job is the first of foundry ADO: with its picture refused, the
 // first font, written completely, is catalogued and nothing after it.
 TEST(BuildDatabaseTest, FontsBeforeAFailureStayCatalogued) {
