@@ -166,16 +166,16 @@ void StoreNew(benchmark::State& state, Variant v) {
   }
 }
 
-constexpr std::size_t kBuildFonts = 48;
 
-std::vector<FontJob> BuildJobs() {
+// Up to `most` installed variants that hold all 62 characters.
+std::vector<FontJob> BuildJobs(std::size_t most) {
   std::vector<FontJob> jobs;
   std::set<std::pair<std::string, char>> seen;
   FreeTypeRasteriser probe;
   for (bool trueType : {true, false})
     for (const std::string& line : InstalledFontListLines(trueType)) {
       const TFontEntry e = FontEntryFromListEntry(line);
-      if (jobs.size() >= kBuildFonts || !seen.insert({e.Name, e.Style}).second) continue;
+      if (jobs.size() >= most || !seen.insert({e.Name, e.Style}).second) continue;
       if (!probe.SelectFont(e.Name, e.Style, {FontSize::Kind::CellHeight, 512})) continue;
       bool all = true;
       for (char c : kCharacters) all = all && probe.HasGlyph(c);
@@ -184,8 +184,14 @@ std::vector<FontJob> BuildJobs() {
   return jobs;
 }
 
+// range(0) threads over at most range(1) fonts: a small build, where the
+// fixed costs of a build (creating the database, the last batch's flushes)
+// weigh, and one the size of the default database.
 void Build(benchmark::State& state) {
-  static const std::vector<FontJob> jobs = BuildJobs();
+  static std::map<std::size_t, std::vector<FontJob>> sets;
+  const auto most = static_cast<std::size_t>(state.range(1));
+  if (!sets.count(most)) sets[most] = BuildJobs(most);
+  const std::vector<FontJob>& jobs = sets[most];
   const int threads = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -194,7 +200,8 @@ void Build(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = Clock::now();
     const BuildResult result = BuildDatabase(db, jobs, MakeFreeTypeRasteriser, threads);
-    Record("build/" + std::to_string(threads), std::chrono::duration<double>(Clock::now() - t0).count());
+    Record("build/" + std::to_string(jobs.size()) + "/" + std::to_string(threads),
+           std::chrono::duration<double>(Clock::now() - t0).count());
     state.PauseTiming();
     if (result.added.size() != jobs.size()) state.SkipWithError("fonts were rejected");
     std::filesystem::remove_all(dir);
@@ -218,15 +225,21 @@ void Summary() {
                 "  FreeType %5.2f ms  ratio %.2f\n",
                 v.label, g * 1e3, c * 1e3, k * 1e3, storeNew, f * 1e3, g / f);
   }
-  const double one = Median("build/1");
-  if (one < 0) return;
-  std::printf("Database build of %zu variants (%u cores):\n", BuildJobs().size(),
-              std::thread::hardware_concurrency());
-  for (int t : {1, 2, 4, 8}) {
-    const double b = Median("build/" + std::to_string(t));
-    if (b < 0) continue;
-    const double speedup = one / b;
-    std::printf("  jobs %d  %8.1f ms   speedup %.2f   (%.2f x jobs)\n", t, b * 1e3, speedup, speedup / t);
+  // Build sizes as recorded ("build/<fonts>/<jobs>").
+  std::set<int> sizes;
+  for (const auto& [name, samples] : gSamples)
+    if (name.rfind("build/", 0) == 0) sizes.insert(std::atoi(name.c_str() + 6));
+  for (const int n : sizes) {
+    const std::string prefix = "build/" + std::to_string(n) + "/";
+    const double one = Median(prefix + "1");
+    if (one < 0) continue;
+    std::printf("Database build of %d variants (%u cores):\n", n, std::thread::hardware_concurrency());
+    for (int t : {1, 2, 4, 8}) {
+      const double b = Median(prefix + std::to_string(t));
+      if (b < 0) continue;
+      const double speedup = one / b;
+      std::printf("  jobs %d  %8.1f ms   speedup %.2f   (%.2f x jobs)\n", t, b * 1e3, speedup, speedup / t);
+    }
   }
 }
 
@@ -242,7 +255,7 @@ int main(int argc, char** argv) {
         ->MinTime(1.0);
   }
   benchmark::RegisterBenchmark("BuildDatabase", Build)
-      ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+      ->ArgsProduct({{1, 2, 4, 8}, {48, 400}})
       ->Iterations(5)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
