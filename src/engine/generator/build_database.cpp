@@ -223,9 +223,9 @@ class Writer {
   }
 
   // Writes the records and log lines of the fonts since the last batch, then
-  // catalogues them once they and their pictures are on disk. When something of a
-  // font could not be written, the fonts before it are catalogued, the rest
-  // dropped, and the first failure is thrown.
+  // catalogues them once they and their pictures are on disk. When something
+  // of a font could not be written, the fonts before it are catalogued, the
+  // rest dropped, and the first failure is thrown.
   void Flush() {
     lastAppend_ = Clock::now();
     std::exception_ptr failure;
@@ -280,8 +280,9 @@ class Writer {
       while (written < n) {
         const int ch = patterns_.Write(pendingRecords_[written], pendingNumbers_[written]);
         if (ch < kCharCount) {
-          failure = std::make_exception_ptr(ZorError("Cannot write the pattern of \"" + std::string(1, IndexChar(ch)) +
-                                                     "\" to " + patterns_.FileName(ch)));
+          failure = std::make_exception_ptr(ZorError("Cannot write the pattern of \"" +
+                                                     std::string(1, IndexChar(ch)) + "\" to " +
+                                                     patterns_.FileName(ch)));
           break;
         }
         ++written;

@@ -20,7 +20,8 @@ int ThreadsFor(int threads) {
 
 // One Scan call's shared state; what a mutex guards is marked.
 struct TPatternScanner::Run {
-  Run(const PatternFileReader& f, const TRecordScorer& s, std::size_t e, std::size_t piece, int l, TScoreList& into)
+  Run(const PatternFileReader& f, const TRecordScorer& s, std::size_t e, std::size_t piece, int l,
+      TScoreList& into)
       : file(f), scorer(s), end(e), pieces((e + piece - 1) / piece), limit(l), list(into) {}
 
   const PatternFileReader& file;
