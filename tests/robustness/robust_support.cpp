@@ -1,15 +1,9 @@
 #include "robustness/robust_support.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,16 +19,6 @@
 namespace zor::robust {
 namespace {
 
-void ExecCli(const std::vector<std::string>& args, const std::string& configDir) {
-  ::setenv("ZORBALIN_CONFIG_DIR", configDir.c_str(), 1);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ZORBALIN_CLI_PATH));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  ::execv(ZORBALIN_CLI_PATH, argv.data());
-  ::_exit(127);
-}
-
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -43,54 +27,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 }  // namespace
 
 Outcome RunCli(const std::vector<std::string>& args, const RunOptions& options) {
-  int outPipe[2], errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(outPipe[1], 1);
-    ::dup2(errPipe[1], 2);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    if (options.asNobody && ::geteuid() == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
-    }
-    ExecCli(args, options.configDir);
-  }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  Outcome o;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.deadlineSeconds);
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      ::kill(pid, SIGKILL);
-      o.hung = true;
-      break;
-    }
-    const int r = ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
-    if (r < 0 && errno != EINTR) break;
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
-      char buf[65536];
-      const ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
-      if (n <= 0) {
-        ::close(fds[k].fd);
-        fds[k].fd = -1;
-        --open;
-      } else {
-        (k == 0 ? o.out : o.err).append(buf, static_cast<std::size_t>(n));
-      }
-    }
-  }
-  for (auto& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  return o;
+  return test::RunChild(ZORBALIN_CLI_PATH, args, {options.configDir, options.deadlineSeconds, options.asNobody});
 }
 
 pid_t StartCli(const std::vector<std::string>& args, const std::string& configDir) {
@@ -99,7 +36,7 @@ pid_t StartCli(const std::vector<std::string>& args, const std::string& configDi
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    ExecCli(args, configDir);
+    test::ExecChild(ZORBALIN_CLI_PATH, args, configDir);
   }
   return pid;
 }

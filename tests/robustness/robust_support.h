@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace zor::robust {
 
-struct Outcome {
-  int code = -1;       // exit code, or -1 when the child did not exit normally
-  int signal = 0;      // the signal that ended it
-  bool hung = false;   // killed at the deadline
-  std::string out, err;
-};
+using Outcome = test::ChildOutcome;
 
 struct RunOptions {
   std::string configDir;
