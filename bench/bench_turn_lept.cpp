@@ -32,9 +32,13 @@
 #include <utility>
 
 #include "engine/core/mono_bitmap.h"
+#include "lept_support.h"
 #include "engine/core/picture.h"
 #include "engine/scan/turn.h"
 #include "engine/scan/undo.h"
+
+using bench::Seconds;
+using bench::ToPix;
 
 namespace {
 
@@ -96,25 +100,6 @@ const MonoBitmap& Page() {
   return page;
 }
 
-// Leptonica keeps 1-bit rows in 32-bit words, most significant bit leftmost.
-PIX* ToPix(const MonoBitmap& bm) {
-  PIX* pix = pixCreate(bm.width(), bm.height(), 1);
-  if (!pix) throw std::runtime_error("pixCreate failed");
-  l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (int y = 0; y < bm.height(); ++y) {
-    const MonoBitmap::Word* row = bm.row(y);
-    l_uint32* line = data + std::size_t(y) * wpl;
-    for (int i = 0; i < wpl; ++i) {
-      const std::uint32_t half = std::uint32_t(row[i / 2] >> (32 * (i % 2)));
-      std::uint32_t rev = 0;
-      for (int b = 0; b < 32; ++b) rev |= ((half >> b) & 1u) << (31 - b);
-      line[i] = rev;
-    }
-  }
-  return pix;
-}
-
 // The turn written pixel by pixel from its definition.
 MonoBitmap ReferenceTurn(const MonoBitmap& pic, double theta) {
   const int w = pic.width(), h = pic.height();
@@ -135,10 +120,6 @@ MonoBitmap ReferenceTurn(const MonoBitmap& pic, double theta) {
     for (int x = 1; x < out.width(); ++x)
       if (!out.isBlack(x, y) && out.isBlack(x - 1, y) && out.isBlack(x + 1, y)) out.setPixel(x, y, true);
   return out;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
 }
 
 // Drags with dx = 1000: dy = -26 is 1.489 degrees, dy = -577 is 29.99.

@@ -23,8 +23,12 @@
 #include <string>
 
 #include "engine/core/mono_bitmap.h"
+#include "lept_support.h"
 #include "engine/core/picture.h"
 #include "engine/scan/wand.h"
+
+using bench::Seconds;
+using bench::ToPix;
 
 namespace {
 
@@ -109,29 +113,6 @@ const MonoBitmap& BlackPage() {
     return p;
   }();
   return page;
-}
-
-// Leptonica keeps 1-bit rows in 32-bit words, most significant bit leftmost.
-PIX* ToPix(const MonoBitmap& bm) {
-  PIX* pix = pixCreate(bm.width(), bm.height(), 1);
-  if (!pix) throw std::runtime_error("pixCreate failed");
-  l_uint32* data = pixGetData(pix);
-  const int wpl = pixGetWpl(pix);
-  for (int y = 0; y < bm.height(); ++y) {
-    const MonoBitmap::Word* row = bm.row(y);
-    l_uint32* line = data + std::size_t(y) * wpl;
-    for (int i = 0; i < wpl; ++i) {
-      const std::uint32_t half = std::uint32_t(row[i / 2] >> (32 * (i % 2)));
-      std::uint32_t rev = 0;
-      for (int b = 0; b < 32; ++b) rev |= ((half >> b) & 1u) << (31 - b);
-      line[i] = rev;
-    }
-  }
-  return pix;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
 }
 
 void RunZorbalin(benchmark::State& state, const MonoBitmap& source, int x, int y) {
