@@ -47,6 +47,19 @@ struct FcFace {
   int slant = FC_SLANT_ROMAN;
 };
 
+// The format, weight and slant fontconfig gives a face; absent ones keep
+// their defaults.
+void ReadFaceStyle(FcPattern* p, FcFace& f) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format)
+    f.format = reinterpret_cast<const char*>(format);
+  double w = 0;
+  int wi = 0;
+  if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) f.weight = w;
+  else if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = wi;
+  FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+}
+
 std::vector<FcFace> ListFontconfigFaces() {
   std::lock_guard<std::mutex> lock(FontconfigMutex());
   std::vector<FcFace> out;
@@ -77,14 +90,7 @@ std::vector<FcFace> ListFontconfigFaces() {
       f.file = reinterpret_cast<const char*>(file);
       f.index = index;
       if (!seen.insert({f.file, f.index}).second) continue;
-      FcChar8* format = nullptr;
-      if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format)
-        f.format = reinterpret_cast<const char*>(format);
-      double w = 0;
-      int wi = 0;
-      if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) f.weight = w;
-      else if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = wi;
-      FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+      ReadFaceStyle(p, f);
       out.push_back(std::move(f));
     }
     FcFontSetDestroy(set);
@@ -114,14 +120,7 @@ std::vector<FcFace> QueryFontFiles(const std::vector<std::string>& files) {
         FcFace f;
         f.file = file;
         f.index = index;
-        FcChar8* format = nullptr;
-        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format)
-          f.format = reinterpret_cast<const char*>(format);
-        double w = 0;
-        int wi = 0;
-        if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) f.weight = w;
-        else if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) == FcResultMatch) f.weight = wi;
-        FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
+        ReadFaceStyle(p, f);
         out.push_back(std::move(f));
       }
       FcPatternDestroy(p);
