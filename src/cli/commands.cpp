@@ -29,6 +29,7 @@
 #include "engine/recognition/char_index.h"
 #include "engine/recognition/thresholds.h"
 #include "engine/results/report_text.h"
+#include "engine/scan/threshold.h"
 #include "platform/fonts/font_catalog.h"
 #include "platform/fonts/ft_rasteriser.h"
 #include "platform/qt/image_io.h"
@@ -60,7 +61,8 @@ const char kUsage[] =
 
 const char kIdentifyHelp[] =
     "usage: zorbalin-cli identify IMAGE (--mark X,Y[+X,Y...]=C ... | --text TEXT)\n"
-    "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
+    "                            [--threshold auto|N] [--data DIR] [--json]\n"
+    "                            [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
     "searches the font database and prints the report.\n"
@@ -72,6 +74,14 @@ const char kIdentifyHelp[] =
     "                     and left to right, and names them by the non-blank\n"
     "                     characters of TEXT; other characters (punctuation) use up\n"
     "                     their glyph, and so does a character named before.\n"
+    "                     A grey or colour page is first made black and white by\n"
+    "                     brightness, as --threshold auto does.\n"
+    "  --threshold auto|N makes a grey or colour page black and white before\n"
+    "                     marking: pixels of brightness 0 to N (0 black .. 255\n"
+    "                     white) become ink; auto chooses N from the page (Otsu's\n"
+    "                     method). Without it --mark keys the wand on the clicked\n"
+    "                     colour, as the windows' wand does. Black and white pages\n"
+    "                     are taken as they are.\n"
     "  --data DIR         the font database (default: as start-up finds it)\n"
     "  --hits N           fonts listed per character, 1 to 40 (setting NumHitsPerChar)\n"
     "  --conclusion N     fonts listed in the conclusion, 1 to 61 (setting NumConclusion)\n"
@@ -202,6 +212,7 @@ class IdentifyCommand : public Command {
   explicit IdentifyCommand(const std::vector<std::string>& args) {
     const ParsedArgs a = ParseArgs("identify", args,
                                    {{"--mark", true, true}, {"--text", true, false},
+                                    {"--threshold", true, false},
                                     {"--data", true, false}, {"--json", false, false},
                                     {"--hits", true, false}, {"--conclusion", true, false}});
     help_ = a.flag("--help");
@@ -211,6 +222,8 @@ class IdentifyCommand : public Command {
     for (const auto& m : a.values("--mark")) marks_.push_back(ParseMarkSpec(m));
     text_ = a.value("--text");
     Require(marks_.empty() != !text_, "identify needs --mark or --text (one of them)");
+    if (auto t = a.value("--threshold"))
+      threshold_ = *t == "auto" ? kAutoThreshold : ParseIntOption("--threshold", *t, 0, 255);
     data_ = a.value("--data");
     json_ = a.flag("--json");
     if (auto h = a.value("--hits")) hits_ = ParseIntOption("--hits", *h, 1, kMaxReportHits);
@@ -224,6 +237,10 @@ class IdentifyCommand : public Command {
       return 0;
     }
     Picture picture = LoadPictureQuietly(image_);
+    if (threshold_ && !picture.isMonochrome()) {
+      const int t = *threshold_ == kAutoThreshold ? OtsuThreshold(picture.colour()) : *threshold_;
+      picture = Binarise(picture.colour(), t);
+    }
     const std::string dir = ResolveDataDirectory(data_);
     TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
                          conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
@@ -327,6 +344,8 @@ class IdentifyCommand : public Command {
   std::string image_;
   std::vector<MarkSpec> marks_;
   std::optional<std::string> text_;
+  static constexpr int kAutoThreshold = -1;
+  std::optional<int> threshold_;  // kAutoThreshold: Otsu's
   std::optional<std::string> data_;
   bool json_ = false;
   std::optional<int> hits_;

@@ -11,6 +11,7 @@
 #include "engine/recognition/ui_hooks.h"
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/text_segmentation.h"
+#include "engine/scan/threshold.h"
 #include "engine/scan/wand.h"
 
 namespace zor::cli {
@@ -160,8 +161,9 @@ void Identification::Mark(const MarkSpec& mark) {
 
 void Identification::MarkText(const std::string& text) {
   // The wand on a colour page keys on the clicked colour; automatic marking
-  // takes the ink as the black pixels, so the page becomes that picture.
-  if (!picture_.isMonochrome()) MakeMonochrome(picture_, kBlack);
+  // needs the ink as such, which on a grey or colour scan is the dark pixels
+  // (few are exactly black), so the page becomes that picture.
+  if (!picture_.isMonochrome()) picture_ = Binarise(picture_.colour(), OtsuThreshold(picture_.colour()));
   const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(picture_.mono());
   const std::vector<std::string> chars = TextCharacters(text);
   if (glyphs.size() != chars.size())

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/colour_bitmap.h"
 #include "engine/core/mono_bitmap.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
@@ -123,6 +126,61 @@ TEST_F(CliEndToEnd, TheDrawnFontComesFirst) {
     EXPECT_NE((heading + 1)->find("%  " + title + " ("), std::string::npos) << *(heading + 1);
     // Six conclusion lines by default.
     EXPECT_EQ(lines.end() - heading - 1, 6) << o.out;
+  }
+}
+
+// A grey scan holds next to no pixel of exactly black: its ink is taken by
+// brightness, for --text always and for --mark with --threshold.
+TEST_F(CliEndToEnd, AGreyScanIsMadeBlackAndWhiteByBrightness) {
+  const PageLayout& p = Pages()[0];
+  const MonoBitmap page = DrawPage(p);
+  std::mt19937 rng(8);
+  std::normal_distribution<double> noise(0, 6);
+  ColourBitmap grey(page.width(), page.height());
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      int inked = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
+      const int v = std::clamp(int(std::lround(220 - inked * 19 + noise(rng))), 1, 255);
+      grey.setPixel(x, y, MakeRgb(v, v, v));
+    }
+  SavePictureBmp(Picture(grey), path("grey.bmp"));
+  const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
+  const auto bestLine = [](const std::string& out) {
+    const auto lines = SplitLines(out);
+    const auto heading = std::find(lines.begin(), lines.end(), "Conclusion");
+    return heading != lines.end() && heading + 1 != lines.end() ? *(heading + 1) : std::string();
+  };
+
+  const Outcome text = Run({"identify", path("grey.bmp"), "--data", db_, "--text", TextOf(p)});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(bestLine(text.out).find("%  " + title + " ("), std::string::npos) << text.out;
+
+  // The first glyph's ink, clicked inside a stroke.
+  int cx = -1, cy = -1;
+  for (int x = 1; x < page.width() && cx < 0; ++x)
+    for (int y = 1; y < page.height(); ++y) {
+      int inked = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
+      if (inked == 9) {
+        cx = x;
+        cy = y;
+        break;
+      }
+    }
+  ASSERT_GE(cx, 0);
+  const std::string mark = std::to_string(cx) + "," + std::to_string(cy) + "=H";
+  const Outcome clicked = Run({"identify", path("grey.bmp"), "--data", db_, "--mark", mark, "--threshold", "auto",
+                               "--json"});
+  ASSERT_EQ(clicked.code, 0) << clicked.err;
+  EXPECT_NE(clicked.out.find("\"char\":\"H\""), std::string::npos) << clicked.out;
+
+  for (const char* bad : {"256", "-1", "dark"}) {
+    const Outcome o = Run({"identify", path("grey.bmp"), "--data", db_, "--text", "x", "--threshold", bad});
+    EXPECT_EQ(o.code, 2) << bad;
+    EXPECT_NE(o.err.find("--threshold"), std::string::npos) << o.err;
   }
 }
 
