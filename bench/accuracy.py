@@ -3,7 +3,8 @@
 
 For a fixed, evenly spread selection of the database's fonts, a sample text
 is set at a smaller cell height than the generator's 512 pixels, optionally
-with a scan's faults (blur then threshold, speckle, a slight turn), and
+with a scan's faults (blur then threshold, speckle, a slight turn) or as a
+grey scan (the blur left grey, grey noise, the turn), and
 identified with `zorbalin-cli identify --text`. Prints the top-1 and top-5
 rates and the mean rank of the true font (a font missing from the
 conclusion counts as rank 62, one past the longest conclusion).
@@ -21,6 +22,8 @@ import tempfile
 CONDITIONS = {
     "clean": [],
     "scanned": ["--blur", "1", "--noise", "0.002", "--rotate", "1.0"],
+    # A grey scan: the blur left grey, grey noise, the same turn.
+    "grey": ["--grey", "--blur", "1", "--noise", "8", "--rotate", "1.0"],
 }
 MISSING_RANK = 62
 
@@ -40,7 +43,8 @@ def rank_of(entries, font):
 
 def trial(args, row, condition, tmp):
     font = (row["name"], row["style"], row["foundry"])
-    page = os.path.join(tmp, "p%d-%s.pbm" % (row["row"], condition))
+    ext = "pgm" if "--grey" in CONDITIONS[condition] else "pbm"
+    page = os.path.join(tmp, "p%d-%s.%s" % (row["row"], condition, ext))
     render = [args.render, "--font", row["name"], "--style", row["style"],
               "--cell", str(args.cell), "--seed", str(row["row"] + 1)]
     render += CONDITIONS[condition] + [args.text, page]

@@ -2,7 +2,8 @@
 // sample page, the end-to-end tests and the accuracy benchmark.
 //
 //   zorbalin-render --font NAME [--style S] [--cell PX] [--blur R]
-//                   [--noise P] [--rotate DEG] [--seed N] TEXT OUT.pbm
+//                   [--noise P] [--rotate DEG] [--seed N] [--grey] TEXT OUT
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,9 @@ using zor::MonoBitmap;
 int Usage() {
   std::fputs(
       "usage: zorbalin-render --font NAME [--style ' '|1|2|3] [--cell PX] [--blur R]\n"
-      "                       [--noise P] [--rotate DEG] [--seed N] TEXT OUT.pbm\n",
+      "                       [--noise P] [--rotate DEG] [--seed N] [--grey] TEXT OUT\n"
+      "OUT is a PBM; with --grey a PGM as a grey scan gives it: the blur is left\n"
+      "grey (ink 25, paper 235) and --noise is the spread of grey noise.\n",
       stderr);
   return 2;
 }
@@ -48,6 +51,26 @@ MonoBitmap BlurThreshold(const MonoBitmap& in, int r, double threshold) {
                     sum[std::size_t(y1) * (w + 1) + x0] + sum[std::size_t(y0) * (w + 1) + x0];
       const int n = (x1 - x0) * (y1 - y0);
       out.setPixel(x, y, s > threshold * n);
+    }
+  return out;
+}
+
+// Grey levels of a scan: the share of ink within radius r (at least 1) from
+// paper 235 down to ink 25, with normal noise of spread sigma.
+std::vector<unsigned char> GreyScan(const MonoBitmap& in, int r, double sigma, unsigned seed) {
+  r = std::max(r, 1);
+  const int w = in.width(), h = in.height();
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma > 0 ? sigma : 1.0);
+  std::vector<unsigned char> out(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int s = 0, n = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx, ++n) s += in.isBlack(x + dx, y + dy);
+      double v = 235.0 - 210.0 * s / n;
+      if (sigma > 0) v += noise(rng);
+      out[std::size_t(y) * w + x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
     }
   return out;
 }
@@ -91,6 +114,14 @@ bool WritePbm(const MonoBitmap& bm, const char* path) {
   return std::fclose(f) == 0;
 }
 
+bool WritePgm(const std::vector<unsigned char>& levels, int w, int h, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::fprintf(f, "P5\n%d %d\n255\n", w, h);
+  std::fwrite(levels.data(), 1, levels.size(), f);
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +130,7 @@ int main(int argc, char** argv) {
   int cell = 160, blur = 0;
   double noise = 0, rotate = 0;
   unsigned seed = 1;
+  bool grey = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -111,6 +143,7 @@ int main(int argc, char** argv) {
     else if (a == "--noise" && (v = next())) noise = std::atof(v);
     else if (a == "--rotate" && (v = next())) rotate = std::atof(v);
     else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
+    else if (a == "--grey") grey = true;
     else if (a.rfind("--", 0) == 0) return Usage();
     else rest.push_back(a);
   }
@@ -127,6 +160,13 @@ int main(int argc, char** argv) {
   MonoBitmap page(r->TextWidth(text) + 2 * margin, cell + 2 * margin);
   r->DrawText(page, margin, margin, text);
   page = Rotate(page, rotate);
+  if (grey) {
+    if (!WritePgm(GreyScan(page, blur, noise, seed), page.width(), page.height(), out.c_str())) {
+      std::fprintf(stderr, "zorbalin-render: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
   page = BlurThreshold(page, blur, 0.5);
   Speckle(page, noise, seed);
   if (!WritePbm(page, out.c_str())) {
