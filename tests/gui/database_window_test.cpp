@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -28,53 +27,25 @@
 #include "engine/database/font_entry.h"
 #include "engine/database/foundries.h"
 #include "gui/app/main_form.h"
-#include "gui/app/settings.h"
-#include "gui/app/start_up.h"
-#include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/database_form.h"
 #include "gui/database/foundry_dialog.h"
 #include "platform/qt/image_io.h"
-#include "support/sandbox.h"
+
+#include "gui_fixtures.h"
 
 namespace zor {
 namespace {
 
-class DatabaseWindowTest : public ::testing::Test {
+class DatabaseWindowTest : public test::DejaVuDatabaseFixture {
  protected:
   static void SetUpTestSuite() {
-    box = new test::Sandbox;
-    dbDir = (*box / "db").string() + "/";
-    QProcess p;
-    p.start(QStringLiteral(ZORBALIN_CLI_PATH),
-            {QStringLiteral("build-database"), QString::fromStdString(dbDir), QStringLiteral("--family"),
-             QStringLiteral("DejaVu Sans*")});
-    built = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (built) {
+    StartOnDatabase([](const std::string& dir) {
       MonoBitmap b(40, 24);
       b.fillRect(3, 3, 30, 12, true);
-      SavePictureBmp(Picture(b), dbDir + "TEXT/DJV.BMP");     // by code, for the source button
-      SavePictureBmp(Picture(b), dbDir + "TEXT/dejavu.BMP");  // by picture name, for the dialog
-    }
-    SetModalDialogsForTests(true);
-    WriteSetting("DataDir", dbDir);
-    started = built && CreatePermanentWindows();
-    if (started) {
-      App().mainForm->resize(1000, 760);
-      App().mainForm->show();
-    }
-  }
-  static void TearDownTestSuite() {
-    if (started) DestroyPermanentWindows();
-    WriteSetting("DataDir", "");
-    delete box;
-    box = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(built) << "zorbalin-cli build-database failed";
-    ASSERT_TRUE(started);
-    App().mainForm->WindowCloseAllItemClick();
+      SavePictureBmp(Picture(b), dir + "TEXT/DJV.BMP");     // by code, for the source button
+      SavePictureBmp(Picture(b), dir + "TEXT/dejavu.BMP");  // by picture name, for the dialog
+    });
   }
 
   static TDataBase* OpenDatabase() {
@@ -86,12 +57,6 @@ class DatabaseWindowTest : public ::testing::Test {
 
   static std::string RowText(TDataBase& w, int row) {
     return w.Grid()->model()->index(row, 0).data().toString().toStdString();
-  }
-
-  static int SubWindowsTitled(const QString& caption) {
-    int n = 0;
-    for (QMdiSubWindow* sub : App().mainForm->mdiArea()->subWindowList()) n += sub->windowTitle() == caption;
-    return n;
   }
 
   // Runs the foundry command; `answer` acts on the dialog once it is up.
@@ -108,17 +73,7 @@ class DatabaseWindowTest : public ::testing::Test {
     poll.start();
     App().mainForm->WindowFoundriesItemClick();
   }
-
-  static test::Sandbox* box;
-  static std::string dbDir;
-  static bool built;
-  static bool started;
 };
-
-test::Sandbox* DatabaseWindowTest::box = nullptr;
-std::string DatabaseWindowTest::dbDir;
-bool DatabaseWindowTest::built = false;
-bool DatabaseWindowTest::started = false;
 
 TEST_F(DatabaseWindowTest, ListsTheSortedCatalogueWithThePictureOfTheSelectedRow) {
   TDataBase* w = OpenDatabase();

@@ -27,7 +27,6 @@
 #include "gui/app/main_form.h"
 #include "gui/app/progress_window.h"
 #include "gui/app/start_up.h"
-#include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/recognition/tool_palette.h"
 #include "gui/scan/pel_pic.h"
@@ -38,20 +37,12 @@
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
 
+#include "gui_fixtures.h"
+
 namespace zor {
 namespace {
 
 constexpr int kWand = 0, kEraser = 3, kFilter = 4, kTurn = 5;
-
-// A line of capitals set in DejaVu Sans, as a scanned page would show it.
-// Capitals stand with flat feet on the base line.
-MonoBitmap RenderPage(int width, int height, const std::string& text, int x = 20, int y = 30) {
-  MonoBitmap page(width, height);
-  auto raster = MakeFreeTypeRasteriser();
-  if (!raster->SelectFont("DejaVu Sans", ' ', FontSize{FontSize::Kind::CellHeight, 48})) return page;
-  raster->DrawText(page, x, y, text);
-  return page;
-}
 
 // The page turned a little by the engine, as a crooked scan would lie.
 MonoBitmap SkewedPage(const MonoBitmap& page) {
@@ -152,37 +143,13 @@ void WhenModal(std::function<void(T*)> f, bool* ran) {
   timer->start();
 }
 
-class EditingToolsTest : public ::testing::Test {
+class EditingToolsTest : public test::ScanWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    SetModalDialogsForTests(true);
-    if (App().mainForm) return;
-    // A data directory with an (empty) catalogue, so start-up asks for nothing.
-    dataDir_ = new test::Sandbox;
-    dataDir_->writeFile("FONTLIST.IDX", "");
-    TProfile& profile = Profile1();
-    profile.SetDefaultText("");
-    profile.SetEntry("DataDir");
-    profile.SetText(dataDir_->str());
-    ASSERT_TRUE(CreatePermanentWindows());
-    ownWindows_ = true;
-    App().mainForm->resize(900, 700);
-    App().mainForm->show();
-  }
-  static void TearDownTestSuite() {
-    if (ownWindows_) DestroyPermanentWindows();
-    ownWindows_ = false;
-    delete dataDir_;
-    dataDir_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(App().mainForm, nullptr);
-    ASSERT_NE(App().palette, nullptr);
-    App().mainForm->resize(900, 700);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ScanWindowFixture::SetUp());
     WriteRubberWidth(5);
-    page_ = RenderPage(620, 130, "HEIMAT ZIMMER");
+    // Capitals, which stand with flat feet on the base line.
+    page_ = test::RenderPage(620, 130, "HEIMAT ZIMMER", 20, 30);
     ASSERT_TRUE(page_.hasInk()) << "DejaVu Sans is not installed";
   }
 
@@ -194,8 +161,6 @@ class EditingToolsTest : public ::testing::Test {
     QApplication::processEvents();
     return App().currentScan;
   }
-  static TFrmTools* palette() { return App().palette; }
-  static TPelPic* pic() { return App().currentScan->image(); }
   static QAction* undoItem() { return App().mainForm->Action("Widerrufen1"); }
 
   static void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
@@ -227,9 +192,6 @@ class EditingToolsTest : public ::testing::Test {
   }
 
   MonoBitmap page_;
-  test::Sandbox box_;
-  static inline test::Sandbox* dataDir_ = nullptr;
-  static inline bool ownWindows_ = false;
 };
 
 // --- the eraser ---------------------------------------------------------------

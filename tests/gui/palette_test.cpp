@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,9 +26,6 @@
 #include "engine/recognition/palette_layout.h"
 #include "engine/scan/text_segmentation.h"
 #include "gui/app/main_form.h"
-#include "gui/app/settings.h"
-#include "gui/app/start_up.h"
-#include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/font_picture_form.h"
 #include "gui/database/picture_windows.h"
@@ -42,48 +38,19 @@
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
 
+#include "gui_fixtures.h"
+
 namespace zor {
 namespace {
 
 const QColor kQWhite(255, 255, 255), kQBlack(0, 0, 0), kQGreen(0, 128, 0), kQYellow(255, 255, 0),
     kQRed(255, 0, 0);
 
-bool RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(120000)) return false;
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The program's windows over a database of the installed DejaVu Sans fonts,
-// built once for the suite by the command-line tool.
-class PaletteTest : public ::testing::Test {
+// The database as built, without foundry pictures.
+class PaletteTest : public test::DejaVuDatabaseFixture {
  protected:
-  static void SetUpTestSuite() {
-    box = new test::Sandbox;
-    dbDir = QString::fromStdString((*box / "db").string());
-    built = RunTool(QStringLiteral(ZORBALIN_CLI_PATH),
-                    {QStringLiteral("build-database"), dbDir, QStringLiteral("--family"),
-                     QStringLiteral("DejaVu Sans*")});
-    SetModalDialogsForTests(true);
-    WriteSetting("DataDir", dbDir.toStdString() + "/");
-    started = built && CreatePermanentWindows();
-    if (started) {
-      App().mainForm->resize(1000, 760);
-      App().mainForm->show();
-    }
-  }
-  static void TearDownTestSuite() {
-    if (started) DestroyPermanentWindows();
-    WriteSetting("DataDir", "");
-    delete box;
-    box = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(built) << "zorbalin-cli build-database failed";
-    ASSERT_TRUE(started) << "the program did not start on the test database";
-    App().mainForm->WindowCloseAllItemClick();
+    ASSERT_NO_FATAL_FAILURE(DejaVuDatabaseFixture::SetUp());
     App().finder->ResetSlots();
     App().marked.ClearMarkedRect();
     palette().EnableTools(63, true);
@@ -122,24 +89,7 @@ class PaletteTest : public ::testing::Test {
     QTest::mouseClick(palette().ResultButton(), Qt::LeftButton);
     return asked;
   }
-
-  static int SubWindowsTitled(const QString& caption) {
-    int n = 0;
-    for (QMdiSubWindow* sub : App().mainForm->mdiArea()->subWindowList())
-      n += sub->windowTitle() == caption;
-    return n;
-  }
-
-  static test::Sandbox* box;
-  static QString dbDir;
-  static bool built;
-  static bool started;
 };
-
-test::Sandbox* PaletteTest::box = nullptr;
-QString PaletteTest::dbDir;
-bool PaletteTest::built = false;
-bool PaletteTest::started = false;
 
 // ---------------------------------------------------------------- the palette itself
 
@@ -289,9 +239,9 @@ TEST_F(PaletteTest, RealRunShowsTheBestFontInItsColour) {
   const QString page = QString::fromStdString((*box / "abc.pbm").string());
   const QString render = QFileInfo(QStringLiteral(ZORBALIN_CLI_PATH)).absolutePath() +
                          QStringLiteral("/zorbalin-render");
-  ASSERT_TRUE(RunTool(render, {QStringLiteral("--font"), QStringLiteral("DejaVu Sans"),
-                               QStringLiteral("--cell"), QStringLiteral("160"),
-                               QStringLiteral("abcd"), page}));
+  ASSERT_TRUE(test::RunTool(render, {QStringLiteral("--font"), QStringLiteral("DejaVu Sans"),
+                                     QStringLiteral("--cell"), QStringLiteral("160"),
+                                     QStringLiteral("abcd"), page}));
   const Picture picture = zor::LoadPicture(page.toStdString());
   ASSERT_TRUE(picture.isMonochrome());
   const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(picture.mono());

@@ -10,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -31,56 +30,30 @@
 #include "engine/results/report_text.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
-#include "gui/app/settings.h"
-#include "gui/app/start_up.h"
-#include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/results/report_form.h"
 #include "gui/scan/scan_form.h"
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
 
+#include "gui_fixtures.h"
+
 namespace zor {
 namespace {
 
-bool BuildDatabase(const QString& dir) {
-  QProcess p;
-  p.start(QStringLiteral(ZORBALIN_CLI_PATH),
-          {QStringLiteral("build-database"), dir, QStringLiteral("--family"), QStringLiteral("DejaVu Sans*")});
-  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-class ReportTest : public ::testing::Test {
+class ReportTest : public test::DejaVuDatabaseFixture {
  protected:
   static void SetUpTestSuite() {
-    box = new test::Sandbox;
-    dbDir = (*box / "db").string() + "/";
-    built = BuildDatabase(QString::fromStdString(dbDir));
-    if (built) {
+    StartOnDatabase([](const std::string& dir) {
       // A description picture for the foundry code of every font.
       MonoBitmap b(30, 20);
       b.fillRect(2, 2, 20, 10, true);
-      SavePictureBmp(Picture(b), dbDir + "TEXT/DJV.BMP");
-    }
-    SetModalDialogsForTests(true);
-    WriteSetting("DataDir", dbDir);
-    started = built && CreatePermanentWindows();
-    if (started) {
-      App().mainForm->resize(1000, 760);
-      App().mainForm->show();
-    }
-  }
-  static void TearDownTestSuite() {
-    if (started) DestroyPermanentWindows();
-    WriteSetting("DataDir", "");
-    delete box;
-    box = nullptr;
+      SavePictureBmp(Picture(b), dir + "TEXT/DJV.BMP");
+    });
   }
 
   void SetUp() override {
-    ASSERT_TRUE(built) << "zorbalin-cli build-database failed";
-    ASSERT_TRUE(started);
-    App().mainForm->WindowCloseAllItemClick();
+    ASSERT_NO_FATAL_FAILURE(DejaVuDatabaseFixture::SetUp());
     App().finder->ResetSlots();
     App().numHitsPerChar = 10;
     App().numConclusion = 6;
@@ -126,12 +99,6 @@ class ReportTest : public ::testing::Test {
                            App().database, TextTable::Builtin());
   }
 
-  static int SubWindowsTitled(const QString& caption) {
-    int n = 0;
-    for (QMdiSubWindow* sub : App().mainForm->mdiArea()->subWindowList()) n += sub->windowTitle() == caption;
-    return n;
-  }
-
   // Double clicks the report text at a column of the first line holding `part`.
   static void DoubleClickAt(TReportForm& r, const QString& part, int offsetInPart) {
     const QString text = r.Memo()->toPlainText();
@@ -153,17 +120,7 @@ class ReportTest : public ::testing::Test {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
     QApplication::processEvents();
   }
-
-  static test::Sandbox* box;
-  static std::string dbDir;
-  static bool built;
-  static bool started;
 };
-
-test::Sandbox* ReportTest::box = nullptr;
-std::string ReportTest::dbDir;
-bool ReportTest::built = false;
-bool ReportTest::started = false;
 
 TEST_F(ReportTest, ReportCommandWithEmptyConclusionOnlyClosesTheOpenReport) {
   FillScores("ab", 3);

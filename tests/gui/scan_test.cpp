@@ -28,8 +28,6 @@
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/wand.h"
 #include "gui/app/main_form.h"
-#include "gui/app/start_up.h"
-#include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
 #include "gui/recognition/tool_palette.h"
 #include "gui/scan/idle_notifier.h"
@@ -39,23 +37,15 @@
 #include "gui/scan/tasks/line_task.h"
 #include "gui/scan/tasks/polygon_task.h"
 #include "gui/scan/tool_cursors.h"
-#include "platform/fonts/ft_rasteriser.h"
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
+
+#include "gui_fixtures.h"
 
 namespace zor {
 namespace {
 
 constexpr int kWand = 0, kPolygon = 1, kRectangle = 2, kEraser = 3;
-
-// A line of text set in DejaVu Sans, as a scanned page would show it.
-MonoBitmap RenderPage(int width, int height, const std::string& text, int x = 10, int y = 10) {
-  MonoBitmap page(width, height);
-  auto raster = MakeFreeTypeRasteriser();
-  if (!raster->SelectFont("DejaVu Sans", ' ', FontSize{FontSize::Kind::CellHeight, 48})) return page;
-  raster->DrawText(page, x, y, text);
-  return page;
-}
 
 // The first black pixel in column order at or right of x0.
 QPoint InkAt(const MonoBitmap& b, int x0) {
@@ -70,36 +60,11 @@ TRegion EngineWand(const Picture& page, QPoint p) {
   return WandRegion(copy, p.x(), p.y()).value_or(TRegion());
 }
 
-class ScanWindowTest : public ::testing::Test {
+class ScanWindowTest : public test::ScanWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    SetModalDialogsForTests(true);
-    if (App().mainForm) return;
-    // A data directory with an (empty) catalogue, so start-up asks for nothing.
-    dataDir_ = new test::Sandbox;
-    dataDir_->writeFile("FONTLIST.IDX", "");
-    TProfile& profile = Profile1();
-    profile.SetDefaultText("");
-    profile.SetEntry("DataDir");
-    profile.SetText(dataDir_->str());
-    ASSERT_TRUE(CreatePermanentWindows());
-    ownWindows_ = true;
-    App().mainForm->resize(900, 700);
-    App().mainForm->show();
-  }
-  static void TearDownTestSuite() {
-    if (ownWindows_) DestroyPermanentWindows();
-    ownWindows_ = false;
-    delete dataDir_;
-    dataDir_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(App().mainForm, nullptr);
-    ASSERT_NE(App().palette, nullptr);
-    App().mainForm->resize(900, 700);
-    QApplication::processEvents();
-    page_ = RenderPage(600, 160, "Tag 0815");
+    ASSERT_NO_FATAL_FAILURE(ScanWindowFixture::SetUp());
+    page_ = test::RenderPage(600, 160, "Tag 0815", 10, 10);
     ASSERT_TRUE(page_.hasInk()) << "DejaVu Sans is not installed";
     pagePath_ = (box_ / "page.bmp").string();
     SavePictureBmp(Picture(page_), pagePath_);
@@ -111,8 +76,6 @@ class ScanWindowTest : public ::testing::Test {
     return App().currentScan;
   }
   TScanForm* OpenPage() { return Open(pagePath_); }
-  static TFrmTools* palette() { return App().palette; }
-  static TPelPic* pic() { return App().currentScan->image(); }
   static const TRegion* selection() { return pic()->SelectionRegion(); }
 
   static void Click(QPoint p, Qt::KeyboardModifiers mods = {}) {
@@ -121,9 +84,6 @@ class ScanWindowTest : public ::testing::Test {
 
   MonoBitmap page_;
   std::string pagePath_;
-  test::Sandbox box_;
-  static inline test::Sandbox* dataDir_ = nullptr;
-  static inline bool ownWindows_ = false;
 };
 
 // --- the wand --------------------------------------------------------------
@@ -319,7 +279,7 @@ TEST_F(ScanWindowTest, PolygonSubtractsWithCtrl) {
 
 TEST_F(ScanWindowTest, DraggingOutsideScrollsByTheIncrementPerTick) {
   const std::string big = (box_ / "big.bmp").string();
-  SavePictureBmp(Picture(RenderPage(3000, 2500, "Wide")), big);
+  SavePictureBmp(Picture(test::RenderPage(3000, 2500, "Wide", 10, 10)), big);
   App().mainForm->resize(640, 480);
   QApplication::processEvents();
   TScanForm* scan = Open(big);
