@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -200,8 +201,15 @@ TEST_F(DatabaseWindowTest, DatabaseCommandWithoutCatalogueOnlyClosesTheWindow) {
 TEST_F(DatabaseWindowTest, FoundryDialogListsSortedNamesAndOpensThePicked) {
   std::vector<std::string> want;
   for (int n = 300; !LoadText(n).empty(); ++n) want.push_back(LoadText(n).substr(0, LoadText(n).find(';')));
-  ASSERT_FALSE(std::is_sorted(want.begin(), want.end())) << "the table should not already be sorted";
-  std::sort(want.begin(), want.end());
+  // In order without regard to case, as a sorted list box keeps it.
+  const auto folded = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const auto before = [&](const std::string& a, const std::string& b) { return folded(a) < folded(b); };
+  ASSERT_FALSE(std::is_sorted(want.begin(), want.end(), before)) << "the table should not already be sorted";
+  std::stable_sort(want.begin(), want.end(), before);
+  ASSERT_FALSE(std::is_sorted(want.begin(), want.end())) << "the order with regard to case should differ";
 
   std::vector<std::string> listed;
   QString caption, selected;

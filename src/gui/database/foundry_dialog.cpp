@@ -1,6 +1,9 @@
 #include "gui/database/foundry_dialog.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QStringList>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -29,7 +32,6 @@ THerstellDlg::THerstellDlg(QWidget* parent) : QDialog(parent) {
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("ListBox"));
-  list_->setSortingEnabled(true);
   list_->setUniformItemSizes(true);
   list_->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
   ok_ = new QPushButton(QString::fromStdString(LoadText(1200)), this);
@@ -71,11 +73,17 @@ QString THerstellDlg::SelectedName() const {
 void THerstellDlg::FormActivate() {
   if (filled_) return;
   filled_ = true;
+  QStringList names;
   for (int n = kPictureListFirst; n <= kPictureListLast; ++n) {
     const std::string row = LoadText(n);
     if (row.empty()) break;
-    list_->addItem(QString::fromStdString(row.substr(0, row.find(';'))));
+    names.push_back(QString::fromStdString(row.substr(0, row.find(';'))));
   }
+  // A sorted list box orders without regard to case ("Google" before "GUST").
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  list_->addItems(names);
   if (list_->count() == 0) {
     ok_->setEnabled(false);
     return;
