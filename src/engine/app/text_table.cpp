@@ -6,11 +6,17 @@ namespace zor {
 
 std::string_view CutText(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  // Back off over continuation bytes so that the cut falls before the lead
-  // byte of the character that does not fit.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  // When the cut falls inside a UTF-8 character, the whole character goes:
+  // back over at most three continuation bytes to its lead byte. Bytes that
+  // are no UTF-8 (Latin-1, say) are cut where the limit falls.
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  std::size_t start = limit;
+  while (start > 0 && limit - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+  if (start == limit) return text.substr(0, limit);
+  const unsigned char lead = byte(start);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead >= 0xC0 && lead < 0xF8 && start + length > limit) return text.substr(0, start);
+  return text.substr(0, limit);
 }
 
 TextTable TextTable::Parse(std::string_view source) {

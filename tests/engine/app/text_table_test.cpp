@@ -255,6 +255,11 @@ TEST(CutText, KeepsWholeUtf8Characters) {
       {"\xF0\x9F\x98\x80", 3, ""},
       {"", 0, ""},
       {"abc", 0, ""},
+      // Not UTF-8 (Latin-1 degree signs): cut at the limit, nothing before it lost.
+      {"aa\xB0\xB0\xB0\xB0", 3, "aa\xB0"},
+      {"a\xB0\xB0\xB0\xB0\xB0", 5, "a\xB0\xB0\xB0\xB0"},
+      // A lead byte whose character ended before the limit.
+      {"\xC3\xA9\xA9\xA9", 3, "\xC3\xA9\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(CutText(c.text, c.limit), c.expected) << c.text << " " << c.limit;
 }
