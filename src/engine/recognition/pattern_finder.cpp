@@ -203,14 +203,20 @@ bool TPatternFinder::SearchCharacter(int ch, std::int32_t& counter) {
       r += step;
     }
   };
-  scanner_->Scan(file, scorer, static_cast<std::size_t>(std::max<std::int32_t>(count, 0)), list,
-                 kSearchPositions, [&](std::size_t scored) {
-                   advance(static_cast<std::int64_t>(scored));
-                   return !cancelled;
-                 });
-  // Records the file lacks are rejected patterns: no entry, but the counter
-  // runs on as if they had been read.
-  advance(count);
+  try {
+    scanner_->Scan(file, scorer, static_cast<std::size_t>(std::max<std::int32_t>(count, 0)), list,
+                   kSearchPositions, [&](std::size_t scored) {
+                     advance(static_cast<std::int64_t>(scored));
+                     return !cancelled;
+                   });
+    // Records the file lacks are rejected patterns: no entry, but the
+    // counter runs on as if they had been read.
+    advance(count);
+  } catch (...) {
+    // An error leaves the table as an abort does.
+    scores_ = saved;
+    throw;
+  }
   if (cancelled) scores_ = saved;
   return !cancelled;
 }

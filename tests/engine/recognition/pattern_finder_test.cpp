@@ -568,6 +568,37 @@ TEST(RunFailure, WindowsComeBackAndTheConclusionIsBuiltBeforeTheErrorPassesOn) {
   EXPECT_EQ(finder.SlotState(1), chsMarked);
 }
 
+// An error at a progress point (a window gone, memory short) leaves the
+// character's list as before the search, though pieces past that point had
+// already been scored; the other lists keep theirs.
+TEST(SearchFailure, AnErrorInTheSearchLeavesTheListAsBefore) {
+  TestDatabase db;
+  constexpr int kFonts = 5000;  // several pieces
+  db.writeCatalogue(kFonts);
+  std::vector<TFeatureCounts> counts;
+  for (int r = 0; r < kFonts; ++r) counts.push_back(UniformCounts(100 + r % 97));
+  db.writeCounts(0, counts);
+  TDatabase database(db.dir());
+  TMarkedCharacterBuffer marked;
+  HookRecorder rec;
+  TPatternFinder finder(database, marked, LoadThresholds(), rec.hooks());
+  marked.MarkedRect = TRect{0, 0, 100, 100};
+  marked.MarkedCounts = UniformCounts(150);
+  ASSERT_EQ(finder.SetSlot(0, chsMarked), srDone);
+  finder.InsertScore(1, 7, 0.125, kSearchPositions);
+  for (const int threads : {1, 3}) {
+    finder.SetSearchThreads(threads);
+    const TScoreTable before = finder.ScoreTable();
+    rec.onPosition = [](std::int32_t pos) {
+      if (pos == 2100) throw std::runtime_error("window gone");
+    };
+    std::int32_t counter = 0;
+    EXPECT_THROW(finder.SearchCharacter(0, counter), std::runtime_error) << threads;
+    EXPECT_EQ(finder.ScoreList(0), TScoreList{}) << threads;
+    EXPECT_EQ(finder.ScoreList(1), before[1]) << threads;
+  }
+}
+
 // ---------------------------------------------------------------- refinement
 
 struct RefineCase {
