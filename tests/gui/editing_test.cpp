@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -417,6 +418,28 @@ TEST_F(EditingToolsTest, FilterRightClickKeepsOnlyPureBlackAndReplacesTheUndoSte
   EXPECT_EQ(undoItem()->text(), Caption(1100, ukFilter));
   undoItem()->trigger();
   EXPECT_EQ(scan->picture(), erased);
+}
+
+// Keeping pure black puts a new bitmap into the picture control, which shows
+// it from its top left; a left click converts in place and leaves the view.
+TEST_F(EditingToolsTest, FilterRightClickShowsThePictureFromItsTopLeft) {
+  App().mainForm->resize(640, 480);
+  QApplication::processEvents();
+  TScanForm* scan = Show(Picture(test::RenderPage(3000, 2500, "Wide", 10, 10)), "big.bmp");
+  ASSERT_NE(scan, nullptr);
+  QScrollBar* h = scan->ScrollBox()->horizontalScrollBar();
+  QScrollBar* v = scan->ScrollBox()->verticalScrollBar();
+  ASSERT_GT(h->maximum(), 300);
+  ASSERT_GT(v->maximum(), 200);
+  palette()->SelectTool(kFilter);
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    h->setValue(300);
+    v->setValue(200);
+    QTest::mouseClick(pic(), button, {}, QPoint(320, 220));
+    const bool right = button == Qt::RightButton;
+    EXPECT_EQ(h->value(), right ? 0 : 300) << (right ? "right" : "left");
+    EXPECT_EQ(v->value(), right ? 0 : 200) << (right ? "right" : "left");
+  }
 }
 
 // --- the turn -----------------------------------------------------------------------

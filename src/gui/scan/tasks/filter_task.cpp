@@ -22,7 +22,12 @@ void TFilterTask::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x
     if (right) hourglass.emplace();
     FilterPicture(scan->image()->EditBitmap(), x, y, right);
   }
-  scan->image()->BitmapChanged();
+  // Keeping pure black makes a new bitmap and puts it in, which shows it
+  // from the top left; the colour click converts the bitmap in place.
+  if (right)
+    scan->image()->BitmapReplaced();
+  else
+    scan->image()->BitmapChanged();
   scan->UpdateMonochromeTools();
   scan->SetModified(true);
 }
