@@ -20,12 +20,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
 #include "engine/recognition/palette_layout.h"
 #include "engine/scan/text_segmentation.h"
 #include "gui/app/main_form.h"
+#include "gui/app/error_box.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/font_picture_form.h"
 #include "gui/database/picture_windows.h"
@@ -153,11 +155,13 @@ TEST_F(PaletteTest, KeysOutsideTheCharacterSetDoNothing) {
 }
 
 TEST_F(PaletteTest, ClickingCellsTogglesTheirCharacters) {
-  struct Case { char letter; int slot; } cases[] = {{'B', 1}, {'z', 51}, {'0', 52}, {'9', 61}};
+  // Any mouse button presses a cell.
+  struct Case { char letter; int slot; Qt::MouseButton button; } cases[] = {
+      {'B', 1, Qt::LeftButton}, {'z', 51, Qt::RightButton}, {'0', 52, Qt::LeftButton}, {'9', 61, Qt::MiddleButton}};
   for (const auto& c : cases) {
     SetCurrentCharacter();
     const QRect cell = TCharGrid::CellRect(CellOfChar(CharIndex(c.letter)));
-    QTest::mouseClick(palette().CharGrid(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(palette().CharGrid(), c.button, Qt::NoModifier, cell.center());
     EXPECT_EQ(App().finder->SlotState(c.slot), chsMarked) << c.letter;
   }
   // A blank cell (row 6, column 2) and a grid line belong to no character.
@@ -191,6 +195,8 @@ TEST_F(PaletteTest, ToolsFollowEnablingAndClicks) {
   EXPECT_TRUE(palette().ToolSelected(0));
   // An enabled one is selected, and drawn inverted: its centre pixel differs
   // from the same place in the unselected wand cell.
+  QTest::mouseClick(palette().BtnGrid(), Qt::RightButton, Qt::NoModifier, TToolGrid::CellRect(4).center());
+  EXPECT_EQ(palette().CurrentTool(), 4) << "any button presses a tool cell";
   QTest::mouseClick(palette().BtnGrid(), Qt::LeftButton, Qt::NoModifier, TToolGrid::CellRect(3).center());
   EXPECT_EQ(palette().CurrentTool(), 3);
   EXPECT_TRUE(palette().ToolSelected(3));
@@ -232,6 +238,42 @@ TEST_F(PaletteTest, AbortKeepsThePreviousResultWindow) {
   EXPECT_TRUE(PressResult("yes"));
   EXPECT_TRUE(first.isNull());  // the new run freed the old window
   EXPECT_NE(App().resultWindow, nullptr);
+}
+
+// A run that fails (here the progress window, as a failed allocation would)
+// shows the error and ends the command: no result window, though the closing
+// step built a conclusion from what the first character found.
+TEST_F(PaletteTest, AFailedRunShowsTheErrorAndNoResultWindow) {
+  class FailingProgress : public IProgress {
+   public:
+    void Reset() override {}
+    void SetMessage(const std::string& m) override {
+      if (++messages == 2) throw std::runtime_error("the run failed");
+      (void)m;
+    }
+    void SetMinimum(std::int32_t) override {}
+    void SetMaximum(std::int32_t) override {}
+    void SetPosition(std::int32_t) override {}
+    void Step() override {}
+    void SetBarColour(Rgb) override {}
+    void SetBackgroundColour(Rgb) override {}
+    void Show() override {}
+    void Hide() override {}
+    bool Aborted() const override { return false; }
+    int messages = 0;
+  } failing;
+  Mark('a');
+  Mark('b');
+  const TPatternFinderHooks hooks = App().finder->Hooks();
+  TPatternFinderHooks broken = hooks;
+  broken.progress = &failing;
+  App().finder->SetHooks(broken);
+  ClearLastErrorMessage();
+  PressResult();
+  App().finder->SetHooks(hooks);
+  EXPECT_EQ(LastErrorMessage().toStdString(), "the run failed");
+  EXPECT_GT(App().finder->Count(), 0);
+  EXPECT_EQ(App().resultWindow, nullptr);
 }
 
 // A line of text set in DejaVu Sans, named glyph by glyph.

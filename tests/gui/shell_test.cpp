@@ -303,6 +303,15 @@ TEST_F(ShellTest, MenuEnablingFollowsTheChildWindowsTheMarkedCharacterAndTheClip
   for (const char* n : {"FileSaveItem", "FileSaveAsItem", "FileRevertItem"})
     EXPECT_FALSE(action(n)->isEnabled()) << n;
   EXPECT_TRUE(action("FileCloseItem")->isEnabled());
+  // Keys pressed in the open menu leave that rule in force.
+  menu("File1")->popup(QPoint(10, 10));
+  QApplication::processEvents();
+  QTest::keyClick(menu("File1"), Qt::Key_Down);
+  QApplication::processEvents();
+  for (const char* n : {"FileSaveItem", "FileSaveAsItem", "FileRevertItem"})
+    EXPECT_FALSE(action(n)->isEnabled()) << n << " after a key in the open menu";
+  menu("File1")->hide();
+  QApplication::processEvents();
 
   // With no child window, Copy and Paste are off although both have something.
   main()->WindowCloseAllItemClick();
@@ -802,6 +811,9 @@ TEST_F(ShellTest, AboutWindowShowsThePictureAndTheTextsAndAnyKeyClosesIt) {
   EXPECT_EQ(logo.LicenceLabel()->text(), Text(1011));
   EXPECT_EQ(logo.CopyrightLabel()->text(), Text(1012));
   logo.show();
+  // Shift alone types nothing and leaves it open; a letter closes it.
+  QTest::keyClick(&logo, Qt::Key_Shift);
+  EXPECT_TRUE(logo.isVisible());
   QTest::keyClick(&logo, Qt::Key_X);
   EXPECT_FALSE(logo.isVisible());
   EXPECT_EQ(logo.result(), QDialog::Accepted);

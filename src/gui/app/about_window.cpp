@@ -69,9 +69,10 @@ TFLogo::TFLogo(QWidget* parent)
     move(s->availableGeometry().center() - rect().center());
 }
 
+// A key that types something closes it; Shift, Ctrl or Alt alone do not.
 void TFLogo::keyPressEvent(QKeyEvent* e) {
   e->accept();
-  accept();
+  if (!e->text().isEmpty()) accept();
 }
 
 void TFLogo::mousePressEvent(QMouseEvent* e) {

@@ -1,6 +1,7 @@
 // The main window's menus: items with their tags and shortcuts, and the
 // rules that enable them.
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -127,9 +128,11 @@ QAction* TMainForm::Action(const char* name) const {
   return actions_.value(QString::fromLatin1(name), nullptr);
 }
 
-// Runs whenever the active window changes.
+// Runs whenever the active window changes. While a menu is open its items
+// keep the rule it was opened with (the File and Edit menus have their own).
 void TMainForm::UpdateMenus() {
   if (!fileMenu_ || !mdi_) return;
+  if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
   const bool scan = App().currentScan != nullptr;
   const bool children = !mdi_->subWindowList().isEmpty();
   const bool active = mdi_->currentSubWindow() != nullptr;

@@ -25,6 +25,7 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
   setFixedSize(409, 116);
   QFont f = font();
   f.setBold(true);
+  f.setPointSize(8);
   setFont(f);
 
   auto* label1 = new QLabel(QString::fromStdString(LoadText(1260)), this);

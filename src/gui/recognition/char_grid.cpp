@@ -51,8 +51,8 @@ void TCharGrid::paintEvent(QPaintEvent* e) {
   }
 }
 
+// Any button: the cells react to the press itself.
 void TCharGrid::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
   const int cell = CellAt(e->position().toPoint());
   if (cell >= 0) emit cellPressed(cell);
 }

@@ -51,8 +51,8 @@ void TToolGrid::paintEvent(QPaintEvent*) {
   }
 }
 
+// Any button: the cells react to the press itself.
 void TToolGrid::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return;
   const int t = ToolAt(e->position().toPoint());
   if (t >= 0) emit toolPressed(t);
 }

@@ -169,8 +169,13 @@ void TFrmTools::ResultButtonClick() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(old->parentWidget())) delete sub;
     else delete old;
   }
-  Guarded(this, [&] { finder.RunSearch(); });
-  if (finder.Count() <= 0) return;
+  // An error ends the command once reported: no result window then.
+  bool ran = false;
+  Guarded(this, [&] {
+    finder.RunSearch();
+    ran = true;
+  });
+  if (!ran || finder.Count() <= 0) return;
   auto* result = new TResultFrm(finder.Conclusion(), finder.Thresholds());
   if (App().mainForm) App().mainForm->AddChild(result);
   else result->show();
