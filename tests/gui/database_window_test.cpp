@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/foundries.h"
+#include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/database_form.h"
@@ -172,6 +175,66 @@ TEST_F(DatabaseWindowTest, MatchInTheLastRowAndNoMatch) {
   w->SearchEdit()->setText(QStringLiteral("FONTS PROJECT"));
   QTest::keyClick(w->SearchEdit(), Qt::Key_Return);  // the default button
   EXPECT_EQ(w->SelectedRow(), 0);
+}
+
+// An unreadable picture in the first row is reported once; the window
+// stands and the next database command replaces it cleanly.
+TEST_F(DatabaseWindowTest, AnUnreadableFirstPictureIsReportedAndTheWindowStands) {
+  const std::string picture = App().database.PictureFileName(App().database.ReadSortedEntry(0));
+  const std::string kept = picture + ".kept";
+  std::filesystem::copy_file(picture, kept, std::filesystem::copy_options::overwrite_existing);
+  {
+    std::string bytes(20, '\0');
+    std::ifstream(picture, std::ios::binary).read(bytes.data(), 20);
+    std::ofstream(picture, std::ios::binary | std::ios::trunc).write(bytes.data(), 20);
+  }
+  ClearLastErrorMessage();
+  TDataBase* w = OpenDatabase();
+  EXPECT_FALSE(LastErrorMessage().isEmpty());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->SelectedRow(), 0);
+  EXPECT_TRUE(w->Image()->pixmap().isNull());
+  TDataBase* again = OpenDatabase();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1006))), 1);
+  std::filesystem::rename(kept, picture);
+}
+
+// A damaged record stops a search where it stands; the next search goes on
+// after it. Letters typed into the grid search nothing.
+TEST_F(DatabaseWindowTest, ADamagedRecordStopsTheSearchWhereItStands) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->widget()->size(), QSize(508, 369));
+  QTest::keyClick(w->Grid(), Qt::Key_D);
+  EXPECT_EQ(w->SelectedRow(), 0);
+
+  // Every row holds "DEJAVU"; record 2 of the sorted catalogue gets a
+  // picture number that is no number.
+  const std::string sorted = App().database.SortedCatalogueFileName();
+  std::string bytes;
+  {
+    std::ifstream in(sorted, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(bytes.size(), 4u * 60);
+  std::string damaged = bytes;
+  damaged.replace(2 * 60 + 53, 5, "  x12");
+  std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(damaged.data(), std::streamsize(damaged.size()));
+
+  w->SearchEdit()->setText(QStringLiteral("DEJAVU"));
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  EXPECT_EQ(w->SearchPosition(), 0);
+  QTest::mouseClick(w->SearchAgainButton(), Qt::LeftButton);
+  EXPECT_EQ(w->SearchPosition(), 1);
+  ClearLastErrorMessage();
+  QTest::mouseClick(w->SearchAgainButton(), Qt::LeftButton);
+  EXPECT_FALSE(LastErrorMessage().isEmpty());
+  EXPECT_EQ(w->SearchPosition(), 2);
+  QTest::mouseClick(w->SearchAgainButton(), Qt::LeftButton);
+  EXPECT_EQ(w->SearchPosition(), 3);
+  EXPECT_EQ(w->SelectedRow(), 3);
+  std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 TEST_F(DatabaseWindowTest, SourceButtonAndRowDoubleClickOpenTheFoundryPictureOnce) {

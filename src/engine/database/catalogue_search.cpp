@@ -15,7 +15,7 @@ std::string UpperAsciiText(std::string text) {
 }
 
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
-                             std::int32_t position, const TextTable& texts) {
+                             std::int32_t position, const TextTable& texts, std::int32_t* examined) {
   const std::string path = db.SortedCatalogueFileName();
   std::ifstream file(path, std::ios::binary);  // one open for the whole search
   const std::string wanted = UpperAsciiText(target);
@@ -23,6 +23,7 @@ std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
   if (position < -1) position = -1;
   while (position < lastRow) {
     ++position;
+    if (examined) *examined = position;
     TFontEntry entry = EmptyFontEntry();
     FontRecord record{};
     if (file.is_open()) {

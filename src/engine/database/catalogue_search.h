@@ -14,9 +14,11 @@ class TextTable;
 // capitals (ASCII letters), contains the target in capitals. Returns the
 // matched row, or -1 when none matched (the search then starts over).
 // The file is opened once per call. A missing file or record reads as the
-// empty entry; a damaged record throws ZorError.
+// empty entry; a damaged record throws ZorError. `examined`, when given,
+// follows the row being tried, so after an error it names that row.
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
-                             std::int32_t position, const TextTable& texts);
+                             std::int32_t position, const TextTable& texts,
+                             std::int32_t* examined = nullptr);
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
                              std::int32_t position);  // built-in texts
 

@@ -95,7 +95,6 @@ class UpperCase : public QValidator {
 }  // namespace
 
 TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
-  App().databaseWindow = this;
   setWindowTitle(QString::fromStdString(LoadText(1006)));
 
   scrollBox_ = new QScrollArea(this);
@@ -174,6 +173,8 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
   SelectRow(0);  // a grid starts on its first row
   position_ = -1;
   UpdateButtons(nullptr);
+  // Known as the database window once it is whole.
+  App().databaseWindow = this;
 }
 
 TDataBase::~TDataBase() {
@@ -199,9 +200,12 @@ int TDataBase::SelectedRow() const {
 void TDataBase::SelectRow(int row) {
   const QModelIndex i = grid_->model()->index(row, 0);
   if (!i.isValid()) return;
+  // A new current row shows its picture through currentRowChanged (where an
+  // unreadable picture is reported); the same row shows it again here.
+  const bool moves = grid_->selectionModel()->currentIndex() != i;
   grid_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
   grid_->scrollTo(i);
-  ShowSelectedPicture();
+  if (!moves) ShowSelectedPicture();
 }
 
 void TDataBase::ShowSelectedPicture() {
@@ -241,8 +245,16 @@ void TDataBase::Search(bool fromTop) {
   const std::string target = edit_->text().toStdString();
   if (fromTop) position_ = -1;
   const int from = position_;
-  position_ = -1;  // also when the search fails
-  const std::int32_t found = SearchCatalogue(App().database, target, from);
+  // The position follows the rows tried: a damaged record stops the search
+  // there, and the next search goes on after it.
+  std::int32_t examined = from;
+  std::int32_t found;
+  try {
+    found = SearchCatalogue(App().database, target, from, TextTable::Builtin(), &examined);
+  } catch (...) {
+    position_ = examined;
+    throw;
+  }
   if (found < 0) {
     button2_->setEnabled(false);
     position_ = -1;
@@ -284,6 +296,13 @@ bool TDataBase::eventFilter(QObject* watched, QEvent* e) {
   if (watched == image_ && e->type() == QEvent::MouseButtonDblClick) {
     Guarded(this, [&] { Image1DblClick(); });
     return true;
+  }
+  if (e->type() == QEvent::KeyPress && watched == grid_) {
+    // The grid has no search of its own by typing: that is the field's.
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (!k->text().isEmpty() && k->text().at(0).isPrint() &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return true;
   }
   if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == grid_)) {
     const int key = static_cast<QKeyEvent*>(e)->key();

@@ -24,6 +24,8 @@ class TDataBase : public QWidget {
 
   explicit TDataBase(QWidget* parent = nullptr);
   ~TDataBase() override;
+  // The window opens at 508 x 369 (the sub-window takes its size from here).
+  QSize sizeHint() const override { return {508, 369}; }
 
   // The top row of the grid's selection, -1 when nothing is selected.
   int SelectedRow() const;
