@@ -145,7 +145,9 @@ std::vector<TSegmentedGlyph> SegmentCharacters(const MonoBitmap& page,
 
   // Small marks standing above another component join it (dots of "i", "j",
   // the upper dot of a colon), unless they sit on the base line of a
-  // neighbour: then they are punctuation of their own line.
+  // neighbour, or hang from it as a comma does: then they are punctuation of
+  // their own line. A mark on the base line right under a shape that ends
+  // above the base line is the dot of "!" or "?".
   DisjointSets sets(n);
   const double dotHeight = options.dotMaxHeight * median;
   const double maxGap = options.dotMaxGap * median;
@@ -158,10 +160,33 @@ std::vector<TSegmentedGlyph> SegmentCharacters(const MonoBitmap& page,
       if (k == s || speck[k] || BoxHeight(comps[k].box) <= dotHeight) continue;
       const TRect& kb = comps[k].box;
       const int hGap = std::max(kb.Left - sb.Right, sb.Left - kb.Right);
-      onBaseline = VerticalOverlap(sb, kb) > 0 && hGap >= 0 && hGap <= 1.5 * median &&
-                   std::abs(kb.Bottom - sb.Bottom) <= baseTolerance;
+      const bool beside = VerticalOverlap(sb, kb) > 0 && hGap >= 0 && hGap <= 1.5 * median;
+      // Sitting on the neighbour's base line, or from its lower half down
+      // past it (a comma, the tail of a semicolon).
+      const bool sits = std::abs(kb.Bottom - sb.Bottom) <= baseTolerance;
+      const bool hangs = sb.Bottom > kb.Bottom && 2 * sb.Top >= kb.Top + kb.Bottom;
+      onBaseline = beside && (sits || hangs);
     }
-    if (onBaseline) continue;
+    if (onBaseline) {
+      // The dot of "!" or "?": the nearest shape above within its columns
+      // that stops short of the base line.
+      int host = -1;
+      int bestGap = 0;
+      for (std::size_t h = 0; h < n; ++h) {
+        if (h == s || speck[h] || BoxHeight(comps[h].box) <= dotHeight) continue;
+        const TRect& hb = comps[h].box;
+        if (2 * HorizontalOverlap(sb, hb) < BoxWidth(sb)) continue;
+        if (hb.Bottom > sb.Top || hb.Bottom > sb.Bottom - baseTolerance) continue;
+        const int gap = sb.Top - hb.Bottom;
+        if (gap > maxGap) continue;
+        if (host < 0 || gap < bestGap) {
+          host = int(h);
+          bestGap = gap;
+        }
+      }
+      if (host >= 0) sets.unite(int(s), host);
+      continue;
+    }
     int host = -1;
     int bestGap = 0, bestOverlap = 0;
     for (std::size_t h = 0; h < n; ++h) {
@@ -254,6 +279,8 @@ std::vector<TSegmentedGlyph> SegmentCharacters(const MonoBitmap& page,
     }
     join(g, best);
   }
+  // Marks far from every line (a line of dashes or dots alone) make a line
+  // of their own, which the marks after them in it then join.
   for (int g : order) {
     if (lineOf[g] >= 0) continue;
     const TRect& b = glyphs[g].box;
@@ -263,6 +290,7 @@ std::vector<TSegmentedGlyph> SegmentCharacters(const MonoBitmap& page,
       const int overlap = std::min(b.Bottom, lines[l].bottom) - std::max(b.Top, lines[l].top);
       // Overlap counts positively, distance negatively.
       const double score = overlap > 0 ? overlap : double(overlap) - 0.5;
+      if (score < -0.5 * median) continue;
       if (best < 0 || score > bestScore) {
         best = int(l);
         bestScore = score;

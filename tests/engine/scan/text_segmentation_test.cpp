@@ -148,6 +148,50 @@ TEST(SegmentCharacters, DotFarAboveAStemStaysApart) {
   for (const auto& g : glyphs) EXPECT_EQ(g.seeds.size(), 1u);
 }
 
+// "!" is one character; a full stop after a stem that reaches the base line
+// stays one of its own.
+TEST(SegmentCharacters, TheDotOfAnExclamationMarkJoinsItsBar) {
+  BlockPage p;
+  p.l(20, 100);
+  p.o(40, 100);
+  p.page.fillRect(90, 40, 100, 84, true);  // the bar, ending above the base line
+  p.dot(90, 100);                          // its dot, on the base line
+  p.l(120, 100);
+  p.dot(135, 100);                         // a full stop
+  const auto glyphs = SegmentCharacters(p.page);
+  ASSERT_EQ(glyphs.size(), 5u);
+  EXPECT_EQ(glyphs[2].box, (TRect{90, 40, 100, 100}));
+  EXPECT_EQ(glyphs[2].seeds.size(), 2u);
+  EXPECT_EQ(glyphs[4].box, (TRect{135, 90, 145, 100}));
+}
+
+// A comma hangs from its own line; the letter of the next line right under
+// it does not take it, and a line of dashes alone is a line of its own.
+TEST(SegmentCharacters, CommasAndDashesKeepTheirLines) {
+  BlockPage p;
+  p.l(20, 80);
+  p.o(40, 80);
+  p.page.fillRect(75, 70, 83, 94, true);  // a comma: from the lower half down past the base line
+  p.l(100, 80);
+  p.l(70, 170);                           // the next line: a stem 16 pixels under the comma
+  p.o(90, 170);
+  p.page.fillRect(20, 205, 36, 211, true);  // dashes, far from the lines around them
+  p.page.fillRect(60, 205, 76, 211, true);
+  p.l(20, 315);
+  p.o(40, 315);
+  const auto glyphs = SegmentCharacters(p.page);
+  ASSERT_EQ(glyphs.size(), 10u);
+  EXPECT_EQ(glyphs[2].box, (TRect{75, 70, 83, 94}));
+  EXPECT_EQ(glyphs[2].line, 0);
+  EXPECT_EQ(glyphs[4].box, (TRect{70, 110, 80, 170}));
+  EXPECT_EQ(glyphs[4].line, 1);
+  EXPECT_EQ(glyphs[6].box, (TRect{20, 205, 36, 211}));
+  EXPECT_EQ(glyphs[6].line, 2);
+  EXPECT_EQ(glyphs[7].line, 2);
+  EXPECT_EQ(glyphs[8].box, (TRect{20, 255, 30, 315}));
+  EXPECT_EQ(glyphs[8].line, 3);
+}
+
 TEST(SegmentCharacters, EmptyAndDustOnlyPages) {
   EXPECT_TRUE(SegmentCharacters(MonoBitmap(50, 50)).empty());
   EXPECT_TRUE(SegmentCharacters(MonoBitmap()).empty());
