@@ -621,9 +621,11 @@ class BuildDatabaseCommand : public Command {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     if (ec) throw ZorError("cannot create the directory " + dir_ + ": " + ec.message());
-    std::vector<FontJob> jobs =
-        BuildJobs(filesFrom_.empty() ? InstalledFaces() : DescribeFontFiles(ReadFileList(filesFrom_)),
-                  patterns_);
+    // With a file list, fonts are drawn only from the listed files, so a
+    // font installed elsewhere under the same name cannot change the result.
+    const std::vector<InstalledFace> listed =
+        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_));
+    std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
     if (jobs.empty() && !patterns_.empty())
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
     TDatabase db(dir_);
@@ -631,7 +633,11 @@ class BuildDatabaseCommand : public Command {
     std::vector<std::string> rejected;
     {
       BarProgress bar(err);
-      result = BuildDatabase(db, std::move(jobs), [] { return MakeFreeTypeRasteriser(); }, jobs_, &bar);
+      const auto rasteriser = [&]() -> std::unique_ptr<IGlyphRasteriser> {
+        if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
+        return std::make_unique<FreeTypeRasteriser>(listed);
+      };
+      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar);
       rejected = bar.rejected();
     }
     if (verbose_)

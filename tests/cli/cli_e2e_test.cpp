@@ -33,7 +33,9 @@ using Outcome = test::ChildOutcome;
 // Runs the tool with the arguments; settings go to configDir.
 Outcome RunCli(const std::vector<std::string>& args, const std::string& configDir,
                const char* program = ZORBALIN_CLI_PATH) {
-  return test::RunChild(program, args, {configDir});
+  test::ChildOptions options;
+  options.configDir = configDir;
+  return test::RunChild(program, args, options);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -394,6 +396,26 @@ TEST_F(CliEndToEnd, RebuildingAddsNothingAndKeepsTheFiles) {
   ASSERT_EQ(again.code, 0) << again.err;
   EXPECT_EQ(again.out.rfind("added 0 fonts", 0), 0u) << again.out;
   EXPECT_EQ(box_->readFile("db/FONTLIST.IDX"), before);
+}
+
+// With --files-from the fonts come from the listed files alone: here
+// fontconfig knows no font at all, and the listed one is still drawn.
+TEST_F(CliEndToEnd, AFileListBuildsFromTheListedFilesAlone) {
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed";
+  box_->writeFile("list.txt", font + "\n");
+  box_->writeFile("empty-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + path("no-fonts") +
+                                          "</dir><cachedir>" + path("fc-cache") + "</cachedir></fontconfig>\n");
+  test::ChildOptions options;
+  options.configDir = config();
+  options.environment = {{"FONTCONFIG_FILE", path("empty-fonts.conf")}};
+  const Outcome o =
+      test::RunChild(ZORBALIN_CLI_PATH, {"build-database", path("listed/"), "--files-from", path("list.txt")}, options);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("added 1 fonts", 0), 0u) << o.out << o.err;
+  const TDatabase db(path("listed/"));
+  ASSERT_EQ(db.FontCount(), 1);
+  EXPECT_EQ(db.ReadFontEntry(0).Name, "DejaVu Sans");
 }
 
 TEST_F(CliEndToEnd, FontsListsTheGeneratorEntries) {

@@ -27,7 +27,11 @@ std::string ReadAll(const std::filesystem::path& p) {
 }  // namespace
 
 Outcome RunCli(const std::vector<std::string>& args, const RunOptions& options) {
-  return test::RunChild(ZORBALIN_CLI_PATH, args, {options.configDir, options.deadlineSeconds, options.asNobody});
+  test::ChildOptions child;
+  child.configDir = options.configDir;
+  child.deadlineSeconds = options.deadlineSeconds;
+  child.asNobody = options.asNobody;
+  return test::RunChild(ZORBALIN_CLI_PATH, args, child);
 }
 
 pid_t StartCli(const std::vector<std::string>& args, const std::string& configDir) {

@@ -2,6 +2,7 @@
 // A program run as a child process with its output collected, for the tests
 // that drive zorbalin-cli from outside.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zor::test {
@@ -17,6 +18,7 @@ struct ChildOptions {
   std::string configDir;      // the child's ZORBALIN_CONFIG_DIR
   int deadlineSeconds = 0;    // killed after this long; 0: no deadline
   bool asNobody = false;      // drop root rights in the child (permission cases)
+  std::vector<std::pair<std::string, std::string>> environment;  // further variables
 };
 
 // Runs program with args (argv[0] is the program), stdout and stderr
