@@ -216,6 +216,18 @@ TEST(Pictures, MonochromeSurvivesEveryBilevelFormat) {
   }
 }
 
+// A file name is taken by its bytes: one in Latin-1 (no UTF-8) is written
+// and read back like any other.
+TEST(Pictures, FileNamesThatAreNoUtf8) {
+  test::Sandbox box;
+  MonoBitmap m(13, 7);
+  m.fillRect(2, 1, 9, 6, true);
+  const std::string path = box.str() + "caf\xE9.bmp";
+  SavePictureBmp(Picture(m), path);
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(path)));
+  EXPECT_EQ(LoadPicture(path), Picture(m));
+}
+
 TEST(Pictures, PaletteDecidesBetweenMonochromeAndColour) {
   const MonoBitmap m = Pattern(9, 4);
   QImage inverted = PictureToQImage(Picture(m));

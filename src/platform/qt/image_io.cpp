@@ -1,5 +1,8 @@
 #include "platform/qt/image_io.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -23,8 +26,19 @@
 namespace zor {
 namespace {
 
-QString LocalName(const std::string& path) {
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+// Opened by the path's own bytes: a file name that is not UTF-8 (Latin-1,
+// say) would not survive the trip through a QString.
+bool OpenByBytes(QFile& file, const std::string& path, bool write) {
+  int fd;
+  do fd = write ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  if (!file.open(fd, write ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -331,7 +345,10 @@ QImage PictureToQImage(const Picture& picture) {
 Picture LoadPicture(const std::string& path) {
   CheckReadable(path);
   MessageCapture messages;
-  QImageReader reader(LocalName(path));
+  QFile file;
+  if (!OpenByBytes(file, path, false))
+    throw ZorError("Cannot read image file " + Quoted(path) + ": " + std::strerror(errno));
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
   const QByteArray format = reader.format();
   if (format.isEmpty() || !SupportedFormat(format))
@@ -370,7 +387,10 @@ void SavePictureBmp(const Picture& picture, const std::string& path) {
   const QImage image = PictureToQImage(picture);
   if (image.isNull())
     throw ZorError("Cannot write image file " + Quoted(path) + ": the picture is empty");
-  QImageWriter writer(LocalName(path), "bmp");
+  QFile file;
+  if (!OpenByBytes(file, path, true))
+    throw ZorError("Cannot write image file " + Quoted(path) + ": " + std::strerror(errno));
+  QImageWriter writer(&file, "bmp");
   if (!writer.write(image))
     throw ZorError("Cannot write image file " + Quoted(path) + ": " +
                    writer.errorString().toStdString());
