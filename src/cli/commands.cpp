@@ -19,6 +19,7 @@
 #include "engine/app/profile.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/foundries.h"
@@ -354,12 +355,6 @@ class IdentifyCommand : public Command {
 
 // ---------------------------------------------------------------- catalogue
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
 // The rows of the sorted catalogue. When FONTLIST.ALL is out of step with
 // FONTLIST.IDX (other length, or not in SortKey order, as an interrupted copy
 // or an old tool leaves it) its rows would show other fonts or none, so the
@@ -404,7 +399,7 @@ class CatalogueCommand : public Command {
     const TDatabase db(dir);
     // The number of rows comes from FONTLIST.IDX, the rows from FONTLIST.ALL.
     const std::int32_t count = db.FontCount();
-    const std::string target = search_ ? UpperAscii(*search_) : std::string();
+    const std::string target = search_ ? UpperAsciiText(*search_) : std::string();
     JsonWriter j;
     if (json_) {
       j.beginObject().key("data_dir").value(dir).key("font_count").value(static_cast<long long>(count));
@@ -416,7 +411,7 @@ class CatalogueCommand : public Command {
     for (std::int32_t r = 0; r < count; ++r) {
       const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
       const std::string text = EntryDisplayText(entry);
-      if (search_ && UpperAscii(text).find(target) == std::string::npos) continue;
+      if (search_ && UpperAsciiText(text).find(target) == std::string::npos) continue;
       if (!json_) {
         out << text << "\n";
         continue;
@@ -504,7 +499,15 @@ class GenerateCommand : public Command {
     auto rasteriser = MakeFreeTypeRasteriser();
     int failed = 0;
     for (const std::string& text : entries_) {
-      const TFontEntry entry = FontEntryFromListEntry(text);
+      TFontEntry entry = FontEntryFromListEntry(text);
+      // A name typed in other letter case is the installed family: it is
+      // catalogued under the family's own spelling.
+      const int face = FindInstalledFace(InstalledFaces(), entry.Name, entry.Style);
+      if (face >= 0) {
+        const std::string& family = InstalledFaces()[std::size_t(face)].family;
+        if (family.size() == entry.Name.size() && UpperAsciiText(family) == UpperAsciiText(entry.Name))
+          entry.Name = family;
+      }
       try {
         const std::int32_t number = GenerateFont(db, entry, *rasteriser, nullptr);
         out << EntryTitle(entry) << ": font " << number << "\n";

@@ -430,6 +430,10 @@ TEST_F(CliEndToEnd, FontsListsTheGeneratorEntries) {
   const TDatabase one(path("one"));
   ASSERT_EQ(one.FontCount(), 1);
   EXPECT_EQ(one.ReadFontEntry(0), (TFontEntry{"DejaVu Sans", "PRI", 1, '1'}));
+  // The family typed in other letter case is the same font, under its own spelling.
+  const Outcome again = Run({"generate", "--data", path("one"), "dejavu sans <bol>"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(one.FontCount(), 1);
 }
 
 }  // namespace
