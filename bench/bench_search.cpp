@@ -453,7 +453,7 @@ int main(int argc, char** argv) {
   std::printf("\nRecognition run: %d fonts, %zu marked characters, %.0f MiB of pattern records\n",
               kFonts, std::size(kChars), Data().patternBytes / 1048576.0);
   constexpr int kPairs = 21;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = zor::UsableCores();
   const int defaultThreads = std::clamp(cores, 1, 8);
   std::printf("  %d cores; the search's default: %d threads\n", cores, defaultThreads);
   for (const bool values : {false, true}) {

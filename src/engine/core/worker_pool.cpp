@@ -1,6 +1,17 @@
 #include "engine/core/worker_pool.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 namespace zor {
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 TWorkerPool::TWorkerPool(int threads) {
   for (int w = 1; w < threads; ++w) threads_.emplace_back([this, w] { Work(w); });

@@ -8,6 +8,10 @@
 
 namespace zor {
 
+// The cores this process may run on (its affinity mask, which a container's
+// CPU set narrows), at least 1.
+int UsableCores();
+
 // A fixed set of threads kept for jobs that run on all of them at once, the
 // calling thread among them, so that a job costs no thread start-ups. One
 // job at a time: Run is not to be called from two threads at once.

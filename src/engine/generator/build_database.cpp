@@ -15,6 +15,7 @@
 #include "engine/core/atomic_file.h"
 #include "engine/core/bmp_file.h"
 #include "engine/core/errors.h"
+#include "engine/core/worker_pool.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
 #include "engine/recognition/char_index.h"
@@ -453,7 +454,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   if (progress) progress->Progress(0, total, "");
   if (todo.empty()) return result;
 
-  int threads = jobsCount > 0 ? jobsCount : static_cast<int>(std::thread::hardware_concurrency());
+  int threads = jobsCount > 0 ? jobsCount : UsableCores();
   threads = std::clamp(threads, 1, total);
 
   std::vector<std::unique_ptr<IGlyphRasteriser>> rasterisers;

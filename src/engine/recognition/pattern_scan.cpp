@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace zor {
 
@@ -13,7 +12,7 @@ namespace {
 int ThreadsFor(int threads) {
   if (threads > 0) return threads;
   // Beyond eight the memory, not the cores, sets the pace.
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  return std::clamp(UsableCores(), 1, 8);
 }
 
 }  // namespace

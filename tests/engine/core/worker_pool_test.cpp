@@ -1,6 +1,7 @@
 #include "engine/core/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <mutex>
@@ -59,6 +60,22 @@ TEST(WorkerPool, AnExceptionOfAnyThreadReachesTheCallerAndThePoolGoesOn) {
   std::atomic<int> ran{0};
   pool.Run([&](int) { ran.fetch_add(1); });
   EXPECT_EQ(ran.load(), 3);
+}
+
+// A process held to fewer cores (a container's CPU set, taskset) counts
+// only those.
+TEST(UsableCores, FollowTheAffinityMask) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCores(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 }  // namespace
