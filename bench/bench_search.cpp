@@ -255,9 +255,9 @@ void BM_RunSearch(benchmark::State& state, bool values) {
                           static_cast<std::int64_t>(Data().patternBytes));
 }
 
-// The scorer alone: records 50,000 .. 51,023 of the first character's file,
-// copied once into a buffer of the search's piece size, scored in the
-// search's stretches of 100 records onto the list that records 0 .. 49,999
+// The scorer alone: one piece of the search's size from record 50,000 of the
+// first character's file, copied once into its own buffer and scored whole,
+// as the search scores a piece, onto the list that records 0 .. 49,999
 // leave; with fresh (empty) lists when `fresh`.
 void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
   const std::string path = (values ? Data().valuesFiles : Data().countsFiles).front();
@@ -268,16 +268,14 @@ void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
   zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[0]]);
   const zor::TEdgeMask mask = zor::EdgeMask(query);
   const zor::TRecordScorer scorer(query, mask, form);
-  constexpr std::size_t kHalf = 50000, kPiece = 1024;
+  constexpr std::size_t kHalf = 50000, kPiece = zor::TPatternScanner::kPieceRecords;
   zor::TScoreList start{};
   if (!fresh) scorer.Score(file.data(), kHalf, 0, kHalf, 0, start, zor::kSearchPositions);
   const std::vector<std::uint8_t> piece(file.begin() + kHalf * zor::kPatternRecordSize,
                                         file.begin() + (kHalf + kPiece) * zor::kPatternRecordSize);
   for (auto _ : state) {
     zor::TScoreList list = start;
-    for (std::size_t r = 0; r < kPiece; r += 100)
-      scorer.Score(piece.data(), kPiece, r, std::min(kPiece, r + 100), static_cast<std::int32_t>(kHalf), list,
-                   zor::kSearchPositions);
+    scorer.Score(piece.data(), kPiece, 0, kPiece, static_cast<std::int32_t>(kHalf), list, zor::kSearchPositions);
     benchmark::DoNotOptimize(list);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPiece));
@@ -285,9 +283,9 @@ void BM_ScoreHot(benchmark::State& state, bool values, bool fresh) {
 }
 
 // All ten characters' files from memory, copied piece by piece into one
-// buffer as the search reads them and, with `score`, scored from an empty
-// list in the search's stretches of 100 records: the difference of the two
-// is the scoring share of a run.
+// buffer as one thread of the search reads them and, with `score`, each
+// piece scored whole from an empty list: the difference of the two is the
+// scoring share of a one-thread run.
 void BM_ScoreAll(benchmark::State& state, bool values, bool score) {
   const auto& paths = values ? Data().valuesFiles : Data().countsFiles;
   const zor::PatternForm form = values ? zor::PatternForm::Values : zor::PatternForm::Counts;
@@ -300,7 +298,7 @@ void BM_ScoreAll(benchmark::State& state, bool values, bool score) {
     const zor::TFeatureVector query = zor::CountsToFeatures(Data().marked[kChars[i]]);
     scorers.emplace_back(query, zor::EdgeMask(query), form);
   }
-  constexpr std::size_t kPiece = 1024;
+  constexpr std::size_t kPiece = zor::TPatternScanner::kPieceRecords;
   std::vector<std::uint8_t> piece(kPiece * zor::kPatternRecordSize);
   for (auto _ : state) {
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -309,9 +307,7 @@ void BM_ScoreAll(benchmark::State& state, bool values, bool score) {
         const std::size_t len = std::min(kPiece, std::size_t(kFonts) - p);
         std::memcpy(piece.data(), files[i].data() + p * zor::kPatternRecordSize, len * zor::kPatternRecordSize);
         if (!score) continue;
-        for (std::size_t r = 0; r < len; r += 100)
-          scorers[i].Score(piece.data(), len, r, std::min(len, r + 100), static_cast<std::int32_t>(p), list,
-                           zor::kSearchPositions);
+        scorers[i].Score(piece.data(), len, 0, len, static_cast<std::int32_t>(p), list, zor::kSearchPositions);
       }
       benchmark::DoNotOptimize(list);
       benchmark::DoNotOptimize(piece.data());

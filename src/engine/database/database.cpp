@@ -414,11 +414,9 @@ std::string TDatabase::PatternFileName(char letter, int form) const {
 
 namespace {
 
-// Record `font` of an open pattern file; records between the last whole
-// record and `font` are filled with gap records. A file extended in part is
-// cut back to its old size.
-// Writes n records (bytes) from record number font on, after filling any gap
-// before them with records that never match.
+// n records (bytes) of an open pattern file from record `font` on; records
+// between the last whole record and `font` are filled with gap records. A
+// file extended in part is cut back to its old size.
 bool WriteRecordsAt(int fd, const std::uint8_t* bytes, std::size_t n, std::int32_t font, int form) {
   const std::int64_t size = FileSize(fd);
   if (size < 0) return false;
@@ -550,18 +548,7 @@ int TPatternRecordWriter::file(int ch, bool& created) {
 }
 
 int TPatternRecordWriter::Write(const std::array<PatternRecord, kCharCount>& records, std::int32_t font) {
-  if (font < 0 || !prepare()) return 0;
-  bool anyCreated = false;
-  int ch = 0;
-  for (; ch < kCharCount; ++ch) {
-    bool created = false;
-    const int fd = file(ch, created);
-    anyCreated = anyCreated || created;
-    if (fd < 0 || !WriteRecordAt(fd, records[std::size_t(ch)], font, form_)) break;
-  }
-  // New files' names reach the disk with the folder.
-  if (anyCreated) ::fsync(folderFd_);
-  return ch;
+  return WriteRun({records}, font);
 }
 
 int TPatternRecordWriter::WriteRun(const std::vector<std::array<PatternRecord, kCharCount>>& fonts,
@@ -580,6 +567,7 @@ int TPatternRecordWriter::WriteRun(const std::vector<std::array<PatternRecord, k
       std::memcpy(run.data() + i * kPatternRecordSize, fonts[i][std::size_t(ch)].data(), kPatternRecordSize);
     if (!WriteRecordsAt(fd, run.data(), fonts.size(), first, form_)) break;
   }
+  // New files' names reach the disk with the folder.
   if (anyCreated) ::fsync(folderFd_);
   return ch;
 }
