@@ -1,0 +1,182 @@
+#include "cli/command_factories.h"
+
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <system_error>
+
+#include "cli/cli_args.h"
+#include "cli/command_support.h"
+#include "engine/app/data_directory.h"
+#include "engine/core/errors.h"
+#include "engine/database/database.h"
+#include "engine/generator/build_database.h"
+#include "engine/generator/font_list.h"
+#include "engine/generator/vendor_foundries.h"
+#include "platform/fonts/font_catalog.h"
+#include "platform/fonts/ft_rasteriser.h"
+
+namespace zor::cli {
+namespace {
+
+const char kBuildHelp[] =
+    "usage: zorbalin-cli build-database DIR [--family PATTERN]... [--files-from LIST]\n"
+    "                                   [--jobs N] [--verbose]\n"
+    "\n"
+    "Creates the database in DIR if needed and adds every installed scalable font\n"
+    "style not catalogued yet that holds all 62 characters, or only those whose\n"
+    "family matches one of the shell patterns. The foundry code comes from the\n"
+    "font's maker (PRI when unknown). Fonts are drawn on N threads (default: one\n"
+    "per core); the files do not depend on N. With --files-from only the font\n"
+    "files named in LIST (one path a line) are considered, so the same list gives\n"
+    "the same database on every machine. Font styles that cannot be catalogued\n"
+    "(missing characters, not installed) are counted; --verbose names each.\n";
+
+// A bar on the terminal; nothing when stderr is not one.
+class BarProgress : public IBuildProgress {
+ public:
+  explicit BarProgress(std::ostream& err) : err_(err), tty_(::isatty(2) == 1) {}
+  ~BarProgress() override {
+    if (tty_ && drawn_) err_ << "\n";
+  }
+  void Progress(int done, int total, const std::string& current) override {
+    if (!tty_) return;
+    constexpr int kWidth = 30;
+    const int filled = total > 0 ? done * kWidth / total : kWidth;
+    std::string name = current.substr(0, 40);
+    err_ << "\r\033[K[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] "
+         << done << "/" << total << " " << name << std::flush;
+    drawn_ = true;
+  }
+  void Rejected(const TFontEntry& entry, const std::string& reason) override {
+    rejected_.push_back(EntryTitle(entry) + ": " + reason);
+  }
+  const std::vector<std::string>& rejected() const { return rejected_; }
+
+ private:
+  std::ostream& err_;
+  bool tty_;
+  bool drawn_ = false;
+  std::vector<std::string> rejected_;
+};
+
+// The build's jobs: one per (family, style) of the installed outline faces,
+// in their fixed enumeration order. The face the rasteriser will draw for
+// the pair names the maker, so a font installed as two files (Type 1 and
+// OpenType) is one job with one foundry code.
+std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
+                               const std::vector<std::string>& patterns) {
+  std::vector<FontJob> jobs;
+  std::set<std::pair<std::string, char>> seen;
+  for (const InstalledFace& face : faces) {
+    if (face.raster) continue;
+    if (!patterns.empty() &&
+        std::none_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
+          return ::fnmatch(p.c_str(), face.family.c_str(), 0) == 0;
+        }))
+      continue;
+    const char style = FaceStyleCharacter(face.weight, face.italic);
+    if (!seen.insert({face.family, style}).second) continue;
+    const int drawn = FindInstalledFace(faces, face.family, style);
+    const InstalledFace& maker = drawn >= 0 ? faces[static_cast<std::size_t>(drawn)] : face;
+    FontJob job;
+    job.entry.Name = face.family.substr(0, 49);
+    job.entry.Style = style;
+    job.entry.Code = FoundryCodeForFont(maker.vendorId, maker.manufacturer, maker.copyright, maker.family);
+    job.entry.PictureNumber = 0;
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+// One path a line; blank lines and lines starting with '#' are skipped.
+std::vector<std::string> ReadFileList(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ZorError("cannot read the font file list " + path);
+  std::vector<std::string> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    files.push_back(line);
+  }
+  if (files.empty()) throw ZorError("the font file list " + path + " names no file");
+  return files;
+}
+
+class BuildDatabaseCommand : public Command {
+ public:
+  explicit BuildDatabaseCommand(const std::vector<std::string>& args) {
+    const ParsedArgs a = ParseArgs("build-database", args,
+                                   {{"--family", true, true},
+                                    {"--files-from", true, false},
+                                    {"--jobs", true, false},
+                                    {"--verbose", false, false}});
+    help_ = a.flag("--help");
+    if (help_) return;
+    Require(a.positional.size() == 1, "build-database needs exactly one DIR");
+    dir_ = NormaliseDataDirectory(a.positional[0]);
+    patterns_ = a.values("--family");
+    if (auto f = a.value("--files-from")) filesFrom_ = *f;
+    verbose_ = a.flag("--verbose");
+    if (auto j = a.value("--jobs")) jobs_ = ParseIntOption("--jobs", *j, 1, 1024);
+  }
+  int Run(std::ostream& out, std::ostream& err) override {
+    if (help_) {
+      out << kBuildHelp;
+      return 0;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec) throw ZorError("cannot create the directory " + dir_ + ": " + ec.message());
+    // With a file list, fonts are drawn only from the listed files, so a
+    // font installed elsewhere under the same name cannot change the result.
+    const std::vector<InstalledFace> listed =
+        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_));
+    std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
+    if (jobs.empty() && !patterns_.empty())
+      throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
+    TDatabase db(dir_);
+    BuildResult result;
+    std::vector<std::string> rejected;
+    {
+      BarProgress bar(err);
+      const auto rasteriser = [&]() -> std::unique_ptr<IGlyphRasteriser> {
+        if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
+        return std::make_unique<FreeTypeRasteriser>(listed);
+      };
+      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar);
+      rejected = bar.rejected();
+    }
+    if (verbose_)
+      for (const auto& r : rejected) err << "zorbalin-cli: skipped " << r << "\n";
+    else if (!rejected.empty())
+      err << "zorbalin-cli: skipped " << rejected.size()
+          << " font styles that cannot be catalogued (--verbose lists them)\n";
+    out << "added " << result.added.size() << " fonts to " << dir_ << " (" << result.alreadyCatalogued
+        << " catalogued before, " << result.rejected.size() << " skipped); " << db.FontCount()
+        << " fonts in all\n";
+    return result.aborted ? 1 : 0;
+  }
+
+ private:
+  bool help_ = false;
+  std::string dir_;
+  std::vector<std::string> patterns_;
+  std::string filesFrom_;
+  bool verbose_ = false;
+  int jobs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeBuildDatabaseCommand(const std::vector<std::string>& args) {
+  return std::make_unique<BuildDatabaseCommand>(args);
+}
+
+}  // namespace zor::cli

@@ -1,0 +1,110 @@
+#include "cli/command_factories.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli_args.h"
+#include "cli/command_support.h"
+#include "cli/json.h"
+#include "engine/database/catalogue_search.h"
+#include "engine/database/database.h"
+#include "engine/database/font_entry.h"
+
+namespace zor::cli {
+namespace {
+
+const char kCatalogueHelp[] =
+    "usage: zorbalin-cli catalogue [--data DIR] [--search TEXT] [--json]\n"
+    "\n"
+    "Prints the sorted catalogue, one font per line as the database window shows\n"
+    "it, or with --search only the rows holding TEXT (compared in capitals; the\n"
+    "style mark and the foundry name are part of each row).\n";
+
+// The rows of the sorted catalogue. When FONTLIST.ALL is out of step with
+// FONTLIST.IDX (other length, or not in SortKey order, as an interrupted copy
+// or an old tool leaves it) its rows would show other fonts or none, so the
+// catalogue's own records are sorted here instead; the files stay as they are.
+std::vector<TFontEntry> SortedRows(const TDatabase& db, std::int32_t count) {
+  std::vector<TFontEntry> rows;
+  bool inStep = db.SortedRecordCount() == count;
+  for (std::int32_t r = 0; inStep && r < count; ++r) {
+    rows.push_back(db.ReadSortedEntry(r));
+    if (r > 0 && CompareSortKeys(SortKey(rows[rows.size() - 2]), SortKey(rows.back())) > 0) inStep = false;
+  }
+  if (inStep) return rows;
+  rows = db.ReadFontEntries();
+  rows.resize(static_cast<std::size_t>(count));
+  std::stable_sort(rows.begin(), rows.end(), [](const TFontEntry& a, const TFontEntry& b) {
+    return CompareSortKeys(SortKey(a), SortKey(b)) < 0;
+  });
+  return rows;
+}
+
+class CatalogueCommand : public Command {
+ public:
+  explicit CatalogueCommand(const std::vector<std::string>& args) {
+    const ParsedArgs a = ParseArgs("catalogue", args,
+                                   {{"--data", true, false}, {"--search", true, false},
+                                    {"--json", false, false}});
+    help_ = a.flag("--help");
+    if (help_) return;
+    Require(a.positional.empty(), "catalogue takes no " + (a.positional.empty() ? "" : "'" + a.positional[0] + "'"));
+    data_ = a.value("--data");
+    search_ = a.value("--search");
+    Require(!search_ || !search_->empty(), "catalogue: --search needs a text");
+    json_ = a.flag("--json");
+  }
+
+  int Run(std::ostream& out, std::ostream&) override {
+    if (help_) {
+      out << kCatalogueHelp;
+      return 0;
+    }
+    const std::string dir = ResolveDataDirectory(data_);
+    const TDatabase db(dir);
+    // The number of rows comes from FONTLIST.IDX, the rows from FONTLIST.ALL.
+    const std::int32_t count = db.FontCount();
+    const std::string target = search_ ? UpperAsciiText(*search_) : std::string();
+    JsonWriter j;
+    if (json_) {
+      j.beginObject().key("data_dir").value(dir).key("font_count").value(static_cast<long long>(count));
+      j.key("search");
+      if (search_) j.value(*search_); else j.null();
+      j.key("rows").beginArray();
+    }
+    const std::vector<TFontEntry> rows = SortedRows(db, count);
+    for (std::int32_t r = 0; r < count; ++r) {
+      const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
+      const std::string text = EntryDisplayText(entry);
+      if (search_ && UpperAsciiText(text).find(target) == std::string::npos) continue;
+      if (!json_) {
+        out << text << "\n";
+        continue;
+      }
+      j.beginObject().key("row").value(static_cast<long long>(r)).key("text").value(text);
+      j.key("name").value(entry.Name).key("style").value(std::string(1, entry.Style));
+      j.key("foundry").value(entry.Code).key("picture_number").value(static_cast<long long>(entry.PictureNumber));
+      j.key("title").value(EntryTitle(entry)).endObject();
+    }
+    if (json_) {
+      j.endArray().endObject();
+      out << j.str() << "\n";
+    }
+    return 0;
+  }
+
+ private:
+  bool help_ = false;
+  std::optional<std::string> data_;
+  std::optional<std::string> search_;
+  bool json_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCatalogueCommand(const std::vector<std::string>& args) {
+  return std::make_unique<CatalogueCommand>(args);
+}
+
+}  // namespace zor::cli
