@@ -7,7 +7,9 @@
 
 #include "cli/cli_args.h"
 #include "cli/command_support.h"
-#include "cli/identification.h"
+#include "cli/identify_json.h"
+#include "cli/mark_spec.h"
+#include "engine/identify/identification_session.h"
 #include "cli/json.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
@@ -46,10 +48,27 @@ const char kIdentifyHelp[] =
     "  --conclusion N     fonts listed in the conclusion, 1 to 61 (setting NumConclusion)\n"
     "  --json             machine-readable output instead of the report\n";
 
+// Warnings of the session, with the tips it asks for in words.
+class WarningCollector : public ISessionObserver {
+ public:
+  explicit WarningCollector(const TIdentificationSession& session) : session_(session) {}
+  void Warning(const std::string& text) override { warnings.push_back(text); }
+  void Tip(TTip tip) override {
+    const std::string& who = session_.Context();
+    const std::string prefix = who.empty() ? "" : who + ": ";
+    if (tip == TTip::CharacterTooSmall) warnings.push_back(prefix + TipText(3020, 3030));
+    else if (tip == TTip::NothingSelected) warnings.push_back(prefix + TipText(3100, 3110));
+  }
+  std::vector<std::string> warnings;
+
+ private:
+  const TIdentificationSession& session_;
+};
+
 // The report shows a font whose catalogue record cannot be decoded as an
 // empty entry; say which record that is, once for each.
-void WarnDamagedEntries(Identification& id) {
-  const TPatternFinder& f = id.finder();
+void WarnDamagedEntries(const TIdentificationSession& session, std::vector<std::string>& warnings) {
+  const TPatternFinder& f = session.Finder();
   std::set<std::int32_t> fonts;
   for (int k = 0; k < f.Count(); ++k) fonts.insert(f.Entry(k).Font);
   for (int ch = 0; ch < kCharCount; ++ch)
@@ -59,11 +78,20 @@ void WarnDamagedEntries(Identification& id) {
     }
   for (const std::int32_t font : fonts) {
     try {
-      id.database().ReadFontEntry(font);
+      session.Database().ReadFontEntry(font);
     } catch (const ZorError& e) {
-      id.warn(e.what());
+      warnings.push_back(e.what());
     }
   }
+}
+
+// Clicks and Shift-clicks of one mark, then its name.
+void Mark(TIdentificationSession& session, const MarkSpec& mark) {
+  session.SetContext("mark '" + std::string(1, mark.character) + "'");
+  for (std::size_t k = 0; k < mark.clicks.size(); ++k)
+    session.Click(mark.clicks[k].x, mark.clicks[k].y, k > 0 ? scAdd : scReplace);
+  session.Name(CharIndex(mark.character));
+  session.SetContext({});
 }
 
 class IdentifyCommand : public Command {
@@ -101,104 +129,37 @@ class IdentifyCommand : public Command {
       picture = Binarise(picture.colour(), t);
     }
     const std::string dir = ResolveDataDirectory(data_);
-    TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
-                         conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
-    const TReportLimits clamped = ClampReportLimits(limits);
+    const TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
+                               conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
 
-    Identification id(std::move(picture), dir);
+    TIdentificationSession session(dir);
+    WarningCollector collector(session);
+    session.SetObserver(&collector);
+    session.SetReportLimits(limits);
+    const TReportLimits clamped = session.ReportLimits();
     if (clamped.NumHitsPerChar != limits.NumHitsPerChar || clamped.NumConclusion != limits.NumConclusion)
-      id.warn("the settings NumHitsPerChar " + std::to_string(limits.NumHitsPerChar) +
-              " and NumConclusion " + std::to_string(limits.NumConclusion) +
-              " are taken as " + std::to_string(clamped.NumHitsPerChar) + " and " +
-              std::to_string(clamped.NumConclusion));
-    if (text_) id.MarkText(*text_);
-    for (const auto& m : marks_) id.Mark(m);
-    if (id.finder().StoredCharCount() == 0)
+      collector.Warning("the settings NumHitsPerChar " + std::to_string(limits.NumHitsPerChar) +
+                        " and NumConclusion " + std::to_string(limits.NumConclusion) +
+                        " are taken as " + std::to_string(clamped.NumHitsPerChar) + " and " +
+                        std::to_string(clamped.NumConclusion));
+    session.SetPage(std::move(picture));
+    if (text_) session.MarkText(*text_);
+    for (const auto& m : marks_) Mark(session, m);
+    if (session.Finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");
-    id.Run();
-    WarnDamagedEntries(id);
+    session.Run();
+    std::vector<std::string>& warnings = collector.warnings;
+    WarnDamagedEntries(session, warnings);
 
-    for (const auto& w : id.warnings()) err << "zorbalin-cli: warning: " << w << "\n";
-    if (json_) {
-      out << Json(id, dir) << "\n";
-    } else {
-      const auto lines = BuildReportText(image_, id.finder().ScoreTable(), id.ReportConclusion(),
-                                         clamped, id.database(), TextTable::Builtin());
-      out << JoinReportLines(lines);
-    }
+    for (const auto& w : warnings) err << "zorbalin-cli: warning: " << w << "\n";
+    if (json_)
+      out << IdentifyJson(session, image_, dir, warnings) << "\n";
+    else
+      out << JoinReportLines(session.ReportLines(image_));
     return 0;
   }
 
  private:
-  std::string Json(const Identification& id, const std::string& dir) const {
-    const TPatternFinder& f = id.finder();
-    const TDatabase& db = id.database();
-    JsonWriter j;
-    j.beginObject();
-    j.key("image").value(image_);
-    j.key("data_dir").value(dir);
-    j.key("font_count").value(static_cast<long long>(db.FontCount()));
-    j.key("characters").beginArray();
-    std::vector<NamedCharacter> named = id.named();
-    std::stable_sort(named.begin(), named.end(),
-                     [](const NamedCharacter& a, const NamedCharacter& b) { return a.index < b.index; });
-    for (const NamedCharacter& n : named) {
-      j.beginObject();
-      j.key("char").value(std::string(1, IndexChar(n.index)));
-      j.key("index").value(n.index);
-      const auto state = f.SlotState(n.index);
-      j.key("state").value(state == chsSearched ? "searched" : state == chsMarked ? "marked" : "empty");
-      j.key("marked_rect");
-      WriteRect(j, n.markedRect);
-      j.key("selection_box");
-      WriteRect(j, n.selectionBox);
-      j.key("counts").beginArray();
-      for (const auto& c : n.counts) j.beginArray().value(int(c.Black)).value(int(c.White)).endArray();
-      j.endArray();
-      j.key("hits").beginArray();
-      for (int p = 1; p <= kScorePositions; ++p) {
-        const TScoreEntry& e = ScorePosition(f.ScoreList(n.index), p);
-        if (e.Font == kNoFont) continue;
-        j.beginObject().key("font").value(static_cast<long long>(e.Font));
-        j.key("distance").value(e.Distance).endObject();
-      }
-      j.endArray();
-      j.endObject();
-    }
-    j.endArray();
-    j.key("conclusion").beginObject();
-    j.key("chars_with_hits").value(int(f.CharsWithHits()));
-    j.key("entries").beginArray();
-    for (int k = 0; k < f.Count(); ++k) {
-      const TConclusionEntry& e = f.Entry(k);
-      TFontEntry font = EmptyFontEntry();
-      try {
-        font = db.ReadFontEntry(e.Font);
-      } catch (const ZorError&) {
-        font = EmptyFontEntry();
-      }
-      j.beginObject();
-      j.key("font").value(static_cast<long long>(e.Font));
-      j.key("name").value(font.Name);
-      j.key("style").value(std::string(1, font.Style));
-      j.key("foundry").value(font.Code);
-      j.key("title").value(EntryTitle(font));
-      j.key("display").value(EntryDisplayText(font));
-      j.key("distance").value(e.Distance);
-      j.key("similarity").value(Similarity(e.Distance));
-      j.key("char_count").value(int(e.CharCount));
-      j.key("match_class").value(int(e.MatchClass));
-      j.endObject();
-    }
-    j.endArray();
-    j.endObject();
-    j.key("warnings").beginArray();
-    for (const auto& w : id.warnings()) j.value(w);
-    j.endArray();
-    j.endObject();
-    return j.str();
-  }
-
   bool help_ = false;
   std::string image_;
   std::vector<MarkSpec> marks_;

@@ -11,7 +11,8 @@
 #include <fstream>
 
 #include "cli/cli_args.h"
-#include "cli/identification.h"
+#include "cli/mark_spec.h"
+#include "engine/identify/identification_session.h"
 #include "cli/json.h"
 #include "engine/app/data_directory.h"
 #include "engine/app/profile.h"
@@ -60,10 +61,10 @@ TEST(MarkSpec, ClicksAndTheNamingCharacter) {
 }
 
 TEST(TextCharacters, SplitsUtf8AndDropsBlanks) {
-  EXPECT_EQ(cli::TextCharacters(" Ha\tm\nb \xC3\xA4r!\xC2\xA0" "x"),
+  EXPECT_EQ(TextCharacters(" Ha\tm\nb \xC3\xA4r!\xC2\xA0" "x"),
             (std::vector<std::string>{"H", "a", "m", "b", "\xC3\xA4", "r", "!", "x"}));
   // A byte that starts no valid sequence is a character of its own.
-  EXPECT_EQ(cli::TextCharacters("a\xC3" "b\xFF"), (std::vector<std::string>{"a", "\xC3", "b", "\xFF"}));
+  EXPECT_EQ(TextCharacters("a\xC3" "b\xFF"), (std::vector<std::string>{"a", "\xC3", "b", "\xFF"}));
 }
 
 TEST(Json, StringsAndNumbersReadBack) {

@@ -785,17 +785,17 @@ TEST_F(ShellTest, AbortReachesTheFlagWhileALoopSetsPositions) {
 TEST_F(ShellTest, AbortStaysUsableWhileTheMainWindowIsDisabled) {
   StartAndShow();
   ASSERT_NE(App().finder, nullptr);
-  IMainWindow* mainWindow = App().finder->Hooks().mainWindow;
-  ASSERT_NE(mainWindow, nullptr);
+  IRecognitionEvents* events = App().finder->Hooks().events;
+  ASSERT_NE(events, nullptr);
   TGauge& gauge = *App().progress;
   gauge.Reset();
   gauge.Show();
-  mainWindow->SetEnabled(false);
+  events->RunStarted();
   EXPECT_FALSE(App().mainForm->isEnabled());
   EXPECT_TRUE(gauge.AbortButton()->isEnabled());
   QTest::mouseClick(gauge.AbortButton(), Qt::LeftButton);
   EXPECT_TRUE(gauge.Aborted());
-  mainWindow->SetEnabled(true);
+  events->RunFinished();
   EXPECT_TRUE(App().mainForm->isEnabled());
   gauge.Reset();
   gauge.Hide();

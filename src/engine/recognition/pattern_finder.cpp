@@ -77,9 +77,9 @@ TPatternFinder::TPatternFinder(TDatabase& database, TMarkedCharacterBuffer& mark
 void TPatternFinder::ResetSlots() {
   for (auto& s : slots_) s.State = chsEmpty;
   zor::ClearAllScores(scores_);
-  if (hooks_.palette) {
-    hooks_.palette->SetResultEnabled(false);
-    hooks_.palette->RepaintCharCells();
+  if (events()) {
+    events()->ResultAvailable(false);
+    events()->SlotsChanged();
   }
 }
 
@@ -103,38 +103,39 @@ int TPatternFinder::StoredCharCount() const {
   return CountSlotsInState(chsSearched) + CountSlotsInState(chsMarked);
 }
 
-bool TPatternFinder::HasScanWindow() const {
-  return hooks_.scanWindows && hooks_.scanWindows->HasScanWindow();
-}
-
 int TPatternFinder::SetSlot(int i, int newState) {
   if (i < 0 || i >= kCharCount) return srNothingSelected;
   if (newState == chsMarked) {
     if (slots_[i].State != chsEmpty) return srOccupied;
     if (marked_.HasMarkedCharacter()) {
       StoreCurrentCharacter(i);
-      if (HasScanWindow()) hooks_.scanWindows->ClearSelection();
+      if (pageOpen_ && events()) events()->SelectionConsumed();
       marked_.ClearMarkedRect();
       return srDone;
     }
     // A clipboard picture without a shape of at least two pixels leaves no
     // current character; storing would take the counts of an older one.
     if (CharFromClipboard() && marked_.HasMarkedCharacter()) {
-      if (hooks_.scanWindows && !hooks_.scanWindows->HasScanWindow())
-        hooks_.scanWindows->NewScanWindow();
+      // The character becomes the page it is shown on; a new page
+      // starts a new run.
+      if (!pageOpen_) {
+        ResetSlots();
+        pageOpen_ = true;
+        if (events()) events()->PageOpened();
+      }
       StoreCurrentCharacter(i);
       marked_.ClearMarkedRect();
-      if (HasScanWindow()) hooks_.scanWindows->ShowCharacterBitmap(marked_.MarkedCharacter);
+      if (events()) events()->ClipboardCharacterStored(marked_.MarkedCharacter);
       if (hooks_.clipboard) hooks_.clipboard->Clear();
       return srDone;
     }
-    if (hooks_.tips) hooks_.tips->ShowTip(2);
+    if (events()) events()->Tip(TTip::NothingSelected);
     return srNothingSelected;
   }
   if (newState == chsEmpty) {
     zor::ClearCharScores(scores_, i);
     slots_[i].State = chsEmpty;
-    if (hooks_.palette) hooks_.palette->SetResultEnabled(StoredCharCount() > 0);
+    if (events()) events()->ResultAvailable(StoredCharCount() > 0);
     return srDone;
   }
   slots_[i].State = static_cast<std::uint8_t>(newState);
@@ -149,8 +150,10 @@ void TPatternFinder::StoreCurrentCharacter(int i) {
   const bool tooSmall =
       static_cast<long long>(marked_.MarkedRect.Right) - marked_.MarkedRect.Left <
       thresholds_.MinCharWidth;
-  if (hooks_.palette) hooks_.palette->SetResultEnabled(true);
-  if (tooSmall && hooks_.tips) hooks_.tips->ShowTip(1);
+  if (events()) {
+    events()->ResultAvailable(true);
+    if (tooSmall) events()->Tip(TTip::CharacterTooSmall);
+  }
 }
 
 bool TPatternFinder::CharFromClipboard() {
@@ -231,9 +234,9 @@ std::optional<TFeatureVector> TPatternFinder::ReadPattern(std::int32_t font, int
 void TPatternFinder::BuildConclusion() {
   conclusion_.Count = 0;
   conclusion_.CharsWithHits = 0;
-  if (hooks_.palette) hooks_.palette->SelectConclusionEntry(-1);
+  if (events()) events()->ConclusionEntrySelected(-1);
   if (!GatherConclusion(conclusion_, scores_, thresholds_)) return;
-  if (hooks_.palette) hooks_.palette->SelectConclusionEntry(0);
+  if (events()) events()->ConclusionEntrySelected(0);
 }
 
 void TPatternFinder::RefineConclusion() {
@@ -287,16 +290,14 @@ void TPatternFinder::UpdateProgressColours() {
 }
 
 void TPatternFinder::FinishRun() {
-  if (hooks_.palette) hooks_.palette->SetEnabled(true);
-  if (hooks_.mainWindow) hooks_.mainWindow->SetEnabled(true);
+  if (events()) events()->RunFinished();
   zor::ClearExtraScores(scores_);
   BuildConclusion();
   RefineConclusion();
 }
 
 void TPatternFinder::RunSearch() {
-  if (hooks_.palette) hooks_.palette->SetEnabled(false);
-  if (hooks_.mainWindow) hooks_.mainWindow->SetEnabled(false);
+  if (events()) events()->RunStarted();
   RunFinisher finisher(*this);
 
   int n = CountSlotsInState(chsMarked);
@@ -323,9 +324,9 @@ void TPatternFinder::RunSearch() {
       UpdateProgressColours();
       --n;
     }
-    if (hooks_.mainWindow) hooks_.mainWindow->SetEnabled(true);
+    if (events()) events()->SearchesDone();
     if (progress) progress->Hide();
-    if (hooks_.palette) hooks_.palette->RepaintCharCells();
+    if (events()) events()->SlotsChanged();
   }
   finisher.Finish();
 }

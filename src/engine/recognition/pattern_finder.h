@@ -31,10 +31,10 @@ struct TCharSlot {
 // The recognition object: what the user has named on the page (62 character
 // slots), the score lists of the search and the conclusion drawn from them.
 // It reads the database and the current-character buffer it is given, which
-// must outlive it, and tells the windows through the hooks (any may be null).
-// Called from one thread; the search scores pieces of a pattern file on
-// threads of its own, whose number does not change any result. A run
-// disables the windows that could change the slots.
+// must outlive it, and tells its observer what changed through the hooks'
+// events (any hook may be null); it never reaches a window itself. Called
+// from one thread; the search scores pieces of a pattern file on threads of
+// its own, whose number does not change any result.
 class TPatternFinder {
  public:
   TPatternFinder(TDatabase& database, TMarkedCharacterBuffer& marked,
@@ -49,9 +49,13 @@ class TPatternFinder {
   const TThresholds& Thresholds() const { return thresholds_; }
 
   // --- character slots ---
-  // All slots empty, all score lists emptied; the palette disables Result and
-  // repaints its cells. The conclusion is kept.
+  // All slots empty, all score lists emptied; tells ResultAvailable(false)
+  // and SlotsChanged. The conclusion is kept.
   void ResetSlots();
+  // Whether a page is open that the current character comes from. A
+  // clipboard character named while none is open starts one (PageOpened).
+  void SetPageOpen(bool open) { pageOpen_ = open; }
+  bool PageOpen() const { return pageOpen_; }
   // Slot i's state byte; chsEmpty for an index outside 0..61.
   std::uint8_t SlotState(int i) const;
   const TCharSlot& Slot(int i) const { return slots_.at(static_cast<std::size_t>(i)); }
@@ -100,7 +104,7 @@ class TPatternFinder {
     return conclusion_.Entries.at(static_cast<std::size_t>(k));
   }
   int CountCharsWithHits() const { return zor::CountCharsWithHits(scores_); }
-  // Rebuilt from the score table; the palette is told entry -1 first and
+  // Rebuilt from the score table; observers are told entry -1 first and
   // entry 0 once a conclusion stands.
   void BuildConclusion();
   // Scores promising fonts missing from one saturated list, rebuilds when
@@ -114,14 +118,14 @@ class TPatternFinder {
 
   // --- the run ---
   // Searches every marked character in index order with the progress window,
-  // then (also when interrupted by an exception, which is passed on) enables
-  // the windows again and builds and refines the conclusion.
+  // between RunStarted and RunFinished (told also when an exception, which
+  // is passed on, interrupts it), then builds and refines the conclusion.
   void RunSearch();
 
  private:
   void UpdateProgressColours();
   void FinishRun();
-  bool HasScanWindow() const;
+  IRecognitionEvents* events() const { return hooks_.events; }
 
   TDatabase& db_;
   TMarkedCharacterBuffer& marked_;
@@ -134,6 +138,7 @@ class TPatternFinder {
   TScoreTable scores_{};
   bool changed_ = false;  // set by CompleteFont during a refinement
   int searchThreads_ = 0;
+  bool pageOpen_ = false;
   std::unique_ptr<TPatternScanner> scanner_;  // made at the first search
   friend class RunFinisher;
 };

@@ -85,4 +85,15 @@ std::string JoinReportLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+TReportConclusion ReportConclusionOf(const TConclusion& conclusion) {
+  TReportConclusion out;
+  out.CharsWithHits = conclusion.CharsWithHits;
+  const int count = std::min<int>(conclusion.Count, kMaxConclusion);
+  for (int k = 0; k < count; ++k) {
+    const TConclusionEntry& e = conclusion.Entries[static_cast<std::size_t>(k)];
+    out.Entries.push_back({e.Font, e.Distance, e.CharCount});
+  }
+  return out;
+}
+
 }  // namespace zor

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/recognition/conclusion.h"
 #include "engine/recognition/score_table.h"
 
 namespace zor {
@@ -45,6 +46,9 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
                                          const TReportConclusion& conclusion,
                                          TReportLimits limits, const TDatabase& db,
                                          const TextTable& texts);
+
+// A recognition's conclusion in the report's terms, for every front end.
+TReportConclusion ReportConclusionOf(const TConclusion& conclusion);
 
 // The lines joined with "\n", each line ended by it.
 std::string JoinReportLines(const std::vector<std::string>& lines);

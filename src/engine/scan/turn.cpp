@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/app/text_table.h"
-#include "engine/recognition/ui_hooks.h"
+#include "engine/core/progress.h"
 
 namespace zor {
 namespace {
@@ -65,15 +65,13 @@ int RoundedPlus(double v, int centre) {
 // Restores the windows that the turn disabled, also when it fails.
 class TurnWindowsGuard {
  public:
-  TurnWindowsGuard(IProgress* progress, IPalette* palette, IMainWindow* mainWindow)
-      : progress_(progress), palette_(palette), mainWindow_(mainWindow) {
-    if (palette_) palette_->SetEnabled(false);
-    if (mainWindow_) mainWindow_->SetEnabled(false);
+  TurnWindowsGuard(IProgress* progress, ILongOperationObserver* observer)
+      : progress_(progress), observer_(observer) {
+    if (observer_) observer_->LongOperationStarted();
     if (progress_) progress_->Show();
   }
   ~TurnWindowsGuard() {
-    if (palette_) palette_->SetEnabled(true);
-    if (mainWindow_) mainWindow_->SetEnabled(true);
+    if (observer_) observer_->LongOperationEnded();
     if (progress_) progress_->Hide();
   }
   TurnWindowsGuard(const TurnWindowsGuard&) = delete;
@@ -81,8 +79,7 @@ class TurnWindowsGuard {
 
  private:
   IProgress* progress_;
-  IPalette* palette_;
-  IMainWindow* mainWindow_;
+  ILongOperationObserver* observer_;
 };
 
 bool IsAborted(const IProgress* progress) { return progress && progress->Aborted(); }
@@ -285,7 +282,7 @@ void CloseGaps(MonoBitmap& bitmap, IProgress* progress) {
 }
 
 TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, bool shiftHeld,
-                        IProgress* progress, IPalette* palette, IMainWindow* mainWindow) {
+                        IProgress* progress, ILongOperationObserver* observer) {
   const std::optional<double> angle = TurnAngle(x0, y0, x1, y1);
   if (!angle) return TurnOutcome::NoChange;
   const double theta = *angle;
@@ -311,7 +308,7 @@ TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, boo
         std::min<long long>(maximum, std::numeric_limits<std::int32_t>::max())));
   }
 
-  TurnWindowsGuard windows(progress, palette, mainWindow);
+  TurnWindowsGuard windows(progress, observer);
   MonoBitmap destination(static_cast<int>(newW), static_cast<int>(newH));
   RotateForward(picture, destination, theta, offsetX, offsetY, progress);
   if (IsAborted(progress)) return TurnOutcome::Aborted;

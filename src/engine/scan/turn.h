@@ -7,8 +7,7 @@
 namespace zor {
 
 class IProgress;
-class IPalette;
-class IMainWindow;
+class ILongOperationObserver;
 
 // The turn tool straightens a skewed scan: the user drags along a line that
 // should be horizontal and the picture is rotated so that the line points to
@@ -64,18 +63,17 @@ enum class TurnOutcome {
 // The turn of a drag from (x0, y0) to (x1, y1) on the picture.
 //
 // The progress window is reset, titled with text 1050 and shown for the work
-// (range 0 .. H + H' with the gap pass, 0 .. H without); palette and main
-// window, when given, are disabled meanwhile. The gap pass runs unless Shift
+// (range 0 .. H + H' with the gap pass, 0 .. H without); the observer, when
+// given, is told that a long operation runs meanwhile. The gap pass runs unless Shift
 // is held or the drag is vertical. On Turned the picture has the new size
 // W' x H' of RotatedBounds((0, 0, W, H), theta).
 //
 // Whatever happens after the angle is known (Turned, Aborted, or an exception
 // such as std::bad_alloc for a picture too large to turn), the picture is
-// left either fully turned or exactly as it was, and palette, main window and
-// progress window are restored before returning. The window marks the picture
+// left either fully turned or exactly as it was, and the observer is told
+// the end and the progress window hidden before returning. The window marks the picture
 // modified in all of those cases, and on Aborted drops its undo step.
 TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, bool shiftHeld,
-                        IProgress* progress, IPalette* palette = nullptr,
-                        IMainWindow* mainWindow = nullptr);
+                        IProgress* progress, ILongOperationObserver* observer = nullptr);
 
 }  // namespace zor

@@ -27,44 +27,64 @@ void TProgressBridge::Show() { if (auto* g = App().progress) g->Show(); }
 void TProgressBridge::Hide() { if (auto* g = App().progress) g->Hide(); }
 bool TProgressBridge::Aborted() const { return App().progress && App().progress->Aborted(); }
 
-void TPaletteBridge::SetResultEnabled(bool enabled) {
-  if (App().palette) {
-    App().palette->SetResultEnabled(enabled);
-    return;
-  }
-  if (App().mainForm) App().mainForm->SetResultItemEnabled(enabled);
-}
-void TPaletteBridge::RepaintCharCells() {
-  if (App().palette) App().palette->RepaintCharCells();
-}
-void TPaletteBridge::SelectConclusionEntry(int index) {
-  if (App().palette) App().palette->SelectConclusionEntry(index);
-}
-void TPaletteBridge::SetEnabled(bool enabled) {
-  if (App().palette) App().palette->SetEnabled(enabled);
-}
+namespace {
 
-void TMainWindowBridge::SetEnabled(bool enabled) {
+// The whole palette and the main window take no input while an operation
+// runs. The progress window is owned by the main window, and Qt disables
+// owned windows with their owner: its Abort button must stay usable.
+void SetMainWindowEnabled(bool enabled) {
   if (App().mainForm) App().mainForm->setEnabled(enabled);
-  // The progress window is owned by the main window, and Qt disables owned
-  // windows with their owner: its Abort button must stay usable while the
-  // main window takes no input.
   if (App().progress) App().progress->setEnabled(true);
 }
 
-void TTipsBridge::ShowTip(int tip) {
-  if (App().tips) App().tips->ShowTip(tip);
+void SetPaletteEnabled(bool enabled) {
+  if (App().palette) App().palette->SetEnabled(enabled);
 }
 
-bool TScanWindowsBridge::HasScanWindow() const { return App().currentScan != nullptr; }
-void TScanWindowsBridge::ClearSelection() {
+}  // namespace
+
+void TRecognitionWindows::ResultAvailable(bool available) {
+  if (App().palette) {
+    App().palette->SetResultEnabled(available);
+    return;
+  }
+  if (App().mainForm) App().mainForm->SetResultItemEnabled(available);
+}
+void TRecognitionWindows::SlotsChanged() {
+  if (App().palette) App().palette->RepaintCharCells();
+}
+void TRecognitionWindows::ConclusionEntrySelected(int k) {
+  if (App().palette) App().palette->SelectConclusionEntry(k);
+}
+void TRecognitionWindows::RunStarted() {
+  SetPaletteEnabled(false);
+  SetMainWindowEnabled(false);
+}
+void TRecognitionWindows::SearchesDone() { SetMainWindowEnabled(true); }
+void TRecognitionWindows::RunFinished() {
+  SetPaletteEnabled(true);
+  SetMainWindowEnabled(true);
+}
+void TRecognitionWindows::Tip(TTip tip) {
+  if (App().tips) App().tips->ShowTip(static_cast<int>(tip));
+}
+void TRecognitionWindows::SelectionConsumed() {
   if (App().currentScan) App().currentScan->ClearSelection();
 }
-void TScanWindowsBridge::ShowCharacterBitmap(const MonoBitmap& bitmap) {
+void TRecognitionWindows::PageOpened() {
+  if (App().mainForm) App().mainForm->FileNewItemClick();
+}
+void TRecognitionWindows::ClipboardCharacterStored(const MonoBitmap& bitmap) {
   if (App().currentScan) App().currentScan->ShowCharacterBitmap(bitmap);
 }
-void TScanWindowsBridge::NewScanWindow() {
-  if (App().mainForm) App().mainForm->FileNewItemClick();
+
+void TLongOperationWindows::LongOperationStarted() {
+  SetPaletteEnabled(false);
+  SetMainWindowEnabled(false);
+}
+void TLongOperationWindows::LongOperationEnded() {
+  SetPaletteEnabled(true);
+  SetMainWindowEnabled(true);
 }
 
 bool TClipboardBridge::HasBitmap() const {
@@ -81,21 +101,20 @@ void TClipboardBridge::Clear() { QGuiApplication::clipboard()->clear(); }
 
 TPatternFinderHooks AppHooks() {
   static TProgressBridge progress;
-  static TPaletteBridge palette;
-  static TMainWindowBridge mainWindow;
-  static TTipsBridge tips;
-  static TScanWindowsBridge scans;
+  static TRecognitionWindows events;
   static TClipboardBridge clipboard;
   static TBusyIndicator busy;
   TPatternFinderHooks h;
   h.progress = &progress;
-  h.palette = &palette;
-  h.mainWindow = &mainWindow;
-  h.tips = &tips;
-  h.scanWindows = &scans;
+  h.events = &events;
   h.clipboard = &clipboard;
   h.busy = &busy;
   return h;
+}
+
+ILongOperationObserver* AppLongOperationWindows() {
+  static TLongOperationWindows windows;
+  return &windows;
 }
 
 }  // namespace zor

@@ -3,9 +3,9 @@
 
 namespace zor {
 
-// The recognition's view of the windows: each bridge forwards to the window
-// that App() holds at the time of the call, and does nothing while there is
-// none.
+// The recognition's view of the windows. Each bridge forwards to the window
+// that App() holds at the time of the call and does nothing while there is
+// none; what a window does about an event is decided here, not in the engine.
 class TProgressBridge : public IProgress {
  public:
   void Reset() override;
@@ -21,30 +21,27 @@ class TProgressBridge : public IProgress {
   bool Aborted() const override;
 };
 
-class TPaletteBridge : public IPalette {
+// The recognition's events as the palette, the main window, the tip window
+// and the scan window show them.
+class TRecognitionWindows : public IRecognitionEvents {
  public:
-  void SetResultEnabled(bool enabled) override;
-  void RepaintCharCells() override;
-  void SelectConclusionEntry(int index) override;
-  void SetEnabled(bool enabled) override;
+  void ResultAvailable(bool available) override;
+  void SlotsChanged() override;
+  void ConclusionEntrySelected(int k) override;
+  void RunStarted() override;
+  void SearchesDone() override;
+  void RunFinished() override;
+  void Tip(TTip tip) override;
+  void SelectionConsumed() override;
+  void PageOpened() override;
+  void ClipboardCharacterStored(const MonoBitmap& bitmap) override;
 };
 
-class TMainWindowBridge : public IMainWindow {
+// A long operation (the turn) keeps the palette and main window disabled.
+class TLongOperationWindows : public ILongOperationObserver {
  public:
-  void SetEnabled(bool enabled) override;
-};
-
-class TTipsBridge : public ITips {
- public:
-  void ShowTip(int tip) override;
-};
-
-class TScanWindowsBridge : public IScanWindows {
- public:
-  bool HasScanWindow() const override;
-  void ClearSelection() override;
-  void ShowCharacterBitmap(const MonoBitmap& bitmap) override;
-  void NewScanWindow() override;
+  void LongOperationStarted() override;
+  void LongOperationEnded() override;
 };
 
 class TClipboardBridge : public IClipboard {
@@ -56,5 +53,6 @@ class TClipboardBridge : public IClipboard {
 
 // The bridges above, one instance each for the program's life.
 TPatternFinderHooks AppHooks();
+ILongOperationObserver* AppLongOperationWindows();
 
 }  // namespace zor

@@ -17,13 +17,13 @@ void SetModalDialogsForTests(bool blockingOff);
 bool ModalDialogsOffForTests();
 
 // The tip window: a short hint after a step, until the user suppresses it.
-class THinweisForm : public QDialog, public ITips {
+class THinweisForm : public QDialog {
   Q_OBJECT
  public:
   explicit THinweisForm(QWidget* parent = nullptr);
 
   // Shows tip `tip` modally unless the user suppressed it.
-  void ShowTip(int tip) override;
+  void ShowTip(int tip);
 
   // Each tip's text: from its first text up to "#", empty texts skipped,
   // one line each.

@@ -136,7 +136,7 @@ QColor TFrmTools::CellLetterColour(int ch) const {
   return l;
 }
 
-// ---------------------------------------------------------------- IPalette
+// ---------------------------------------------------------------- recognition events
 
 void TFrmTools::SetResultEnabled(bool enabled) {
   resultButton_->setEnabled(enabled);

@@ -16,7 +16,7 @@ class TCharGrid;
 // The floating tool palette: chooses the scan window's selection tool, shows
 // the 62 characters with their slot states and match colours, and starts the
 // recognition run. Created once at start-up; lives until the program ends.
-class TFrmTools : public QWidget, public IPalette {
+class TFrmTools : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kToolCount = 6;
@@ -40,11 +40,11 @@ class TFrmTools : public QWidget, public IPalette {
   QColor CellBackground(int ch) const;
   QColor CellLetterColour(int ch) const;
 
-  // IPalette
-  void SetResultEnabled(bool enabled) override;
-  void RepaintCharCells() override;
-  void SelectConclusionEntry(int index) override;
-  void SetEnabled(bool enabled) override;
+  // What the recognition's events show here.
+  void SetResultEnabled(bool enabled);
+  void RepaintCharCells();
+  void SelectConclusionEntry(int index);
+  void SetEnabled(bool enabled);
 
   bool ResultEnabled() const;
   QPushButton* ResultButton() const { return resultButton_; }

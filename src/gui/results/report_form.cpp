@@ -84,11 +84,7 @@ void TReportForm::RebuildText() {
   for (auto& list : scores) list.fill(TScoreEntry{});
   if (const TPatternFinder* finder = App().finder.get()) {
     scores = finder->ScoreTable();
-    conclusion.CharsWithHits = finder->CharsWithHits();
-    for (int k = 0; k < finder->Count() && k < kMaxConclusion; ++k) {
-      const TConclusionEntry& e = finder->Entry(k);
-      conclusion.Entries.push_back({e.Font, e.Distance, e.CharCount});
-    }
+    conclusion = ReportConclusionOf(finder->Conclusion());
   }
   const std::vector<std::string> lines =
       BuildReportText(header, scores, conclusion, {App().numHitsPerChar, App().numConclusion},

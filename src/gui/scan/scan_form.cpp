@@ -114,7 +114,12 @@ TScanForm::TScanForm(QWidget* parent) : QWidget(parent) {
   modified_ = false;
 
   App().currentScan = this;
-  if (App().finder) App().finder->ResetSlots();
+  // A new page starts a new run, unless the recognition has just started
+  // this page itself for a character named from the clipboard.
+  if (App().finder) {
+    if (!App().finder->PageOpen()) App().finder->ResetSlots();
+    App().finder->SetPageOpen(true);
+  }
 
   image_->SetScrollBox(scrollBox_);
   auto selection = std::make_unique<TSelection>(image_);
@@ -137,7 +142,10 @@ TScanForm::~TScanForm() {
   delete task_;  // its destruction clears task_ and enables the palette
   task_ = nullptr;
   undoHandler_.reset();
-  if (App().currentScan == this) App().currentScan = nullptr;
+  if (App().currentScan == this) {
+    App().currentScan = nullptr;
+    if (App().finder) App().finder->SetPageOpen(false);
+  }
 }
 
 bool TScanForm::event(QEvent* e) {

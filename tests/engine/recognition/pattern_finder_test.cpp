@@ -20,8 +20,7 @@ using Log = std::vector<std::string>;
 class FinderTest : public ::testing::Test {
  protected:
   FinderTest() : database(db.dir()), finder(database, marked, LoadThresholds(), rec.hooks()) {
-    rec.scanWindow = true;
-    rec.onNewScanWindow = [this] { finder.ResetSlots(); };
+    finder.SetPageOpen(true);
   }
 
   // A current character with the given counts and a squared box whose
@@ -71,7 +70,7 @@ TEST_P(KeySlotTest, AKeyStoresTheCurrentCharacterInItsSlot) {
   EXPECT_EQ(finder.SlotState(ch), chsMarked);
   EXPECT_EQ(finder.Slot(ch).Features, CountsToFeatures(counts));
   EXPECT_FALSE(marked.HasMarkedCharacter());
-  EXPECT_EQ(rec.log, (Log{"palette.SetResultEnabled 1", "scan.ClearSelection"}));
+  EXPECT_EQ(rec.log, (Log{"ResultAvailable 1", "SelectionConsumed"}));
   EXPECT_EQ(finder.CountSlotsInState(chsMarked), 1);
   // Picking it again is what clears it; storing again reports the slot taken.
   SetCurrent(counts);
@@ -80,7 +79,7 @@ TEST_P(KeySlotTest, AKeyStoresTheCurrentCharacterInItsSlot) {
   rec.log.clear();
   EXPECT_EQ(finder.SetSlot(ch, chsEmpty), srDone);
   EXPECT_EQ(finder.SlotState(ch), chsEmpty);
-  EXPECT_EQ(rec.log, (Log{"palette.SetResultEnabled 0"}));
+  EXPECT_EQ(rec.log, (Log{"ResultAvailable 0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeySlotTest,
@@ -99,9 +98,9 @@ TEST_P(MinCharWidthTest, ANarrowCharacterIsStoredWithAWarning) {
   SetCurrent(UniformCounts(100), GetParam().width);
   EXPECT_EQ(finder.SetSlot(3, chsMarked), srDone);
   EXPECT_EQ(finder.SlotState(3), chsMarked);
-  Log expected{"palette.SetResultEnabled 1"};
-  if (GetParam().tip) expected.push_back("tips.ShowTip 1");
-  expected.push_back("scan.ClearSelection");
+  Log expected{"ResultAvailable 1"};
+  if (GetParam().tip) expected.push_back("Tip 1");
+  expected.push_back("SelectionConsumed");
   EXPECT_EQ(rec.log, expected);
 }
 
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, MinCharWidthTest,
 TEST_F(FinderTest, NothingSelectedShowsTipTwoAndChangesNothing) {
   EXPECT_EQ(finder.SetSlot(5, chsMarked), srNothingSelected);
   EXPECT_EQ(finder.SlotState(5), chsEmpty);
-  EXPECT_EQ(rec.log, (Log{"tips.ShowTip 2"}));
+  EXPECT_EQ(rec.log, (Log{"Tip 2"}));
   rec.log.clear();
   EXPECT_EQ(finder.SetSlot(62, chsMarked), srNothingSelected);
   EXPECT_EQ(finder.SetSlot(-1, chsEmpty), srNothingSelected);
@@ -120,14 +119,14 @@ TEST_F(FinderTest, NothingSelectedShowsTipTwoAndChangesNothing) {
 }
 
 TEST_F(FinderTest, WithoutAScanWindowTheSelectionIsNotCleared) {
-  rec.scanWindow = false;
+  finder.SetPageOpen(false);
   SetCurrent(UniformCounts(100));
   EXPECT_EQ(finder.SetSlot(0, chsMarked), srDone);
-  EXPECT_EQ(rec.log, (Log{"palette.SetResultEnabled 1"}));
+  EXPECT_EQ(rec.log, (Log{"ResultAvailable 1"}));
 }
 
 TEST_F(FinderTest, ClipboardColourPictureMakesAScanWindowAndKeepsBlackOnly) {
-  rec.scanWindow = false;
+  finder.SetPageOpen(false);
   ColourBitmap picture(130, 120, kWhite);
   for (int y = 10; y < 110; ++y)
     for (int x = 20; x < 110; ++x) picture.setPixel(x, y, kBlack);
@@ -148,9 +147,9 @@ TEST_F(FinderTest, ClipboardColourPictureMakesAScanWindowAndKeepsBlackOnly) {
   EXPECT_EQ(rec.shown, expectedMono);
   EXPECT_FALSE(marked.HasMarkedCharacter());
   EXPECT_FALSE(rec.clip.has_value());
-  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "scan.NewScanWindow",
-                          "palette.SetResultEnabled 0", "palette.RepaintCharCells",
-                          "palette.SetResultEnabled 1", "scan.ShowCharacterBitmap",
+  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "ResultAvailable 0", "SlotsChanged",
+                          "PageOpened",
+                          "ResultAvailable 1", "ClipboardCharacterStored",
                           "clipboard.Clear"}));
 }
 
@@ -159,8 +158,8 @@ TEST_F(FinderTest, ClipboardMonochromePictureWithAScanWindow) {
   mono.fillRect(0, 0, 100, 100, true);
   rec.clip = Picture(mono);
   EXPECT_EQ(finder.SetSlot(0, chsMarked), srDone);
-  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "palette.SetResultEnabled 1",
-                          "scan.ShowCharacterBitmap", "clipboard.Clear"}));
+  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "ResultAvailable 1",
+                          "ClipboardCharacterStored", "clipboard.Clear"}));
   EXPECT_EQ(finder.Slot(0).Features, CountsToFeatures(ComputeInkFeatures(mono).counts));
 }
 
@@ -170,7 +169,7 @@ TEST_F(FinderTest, ClipboardPictureWithoutInkIsNothingSelected) {
   EXPECT_EQ(finder.SetSlot(0, chsMarked), srNothingSelected);
   EXPECT_EQ(finder.SlotState(0), chsEmpty);
   EXPECT_TRUE(rec.clip.has_value());
-  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "tips.ShowTip 2"}));
+  EXPECT_EQ(rec.log, (Log{"busy.Begin", "busy.End", "Tip 2"}));
 }
 
 TEST_F(FinderTest, ClearingReportsWhetherAnyCharacterIsLeft) {
@@ -183,7 +182,7 @@ TEST_F(FinderTest, ClearingReportsWhetherAnyCharacterIsLeft) {
   EXPECT_TRUE(rec.log.empty());  // other states only set the byte
   finder.SetSlot(0, chsEmpty);
   finder.SetSlot(1, chsEmpty);
-  EXPECT_EQ(rec.log, (Log{"palette.SetResultEnabled 1", "palette.SetResultEnabled 0"}));
+  EXPECT_EQ(rec.log, (Log{"ResultAvailable 1", "ResultAvailable 0"}));
 }
 
 TEST_F(FinderTest, ResetSlotsForgetsCharactersAndScoresButKeepsTheConclusion) {
@@ -201,7 +200,7 @@ TEST_F(FinderTest, ResetSlotsForgetsCharactersAndScoresButKeepsTheConclusion) {
   EXPECT_EQ(finder.ScoreTable(), TScoreTable{});
   EXPECT_EQ(finder.Conclusion().Count, before.Count);
   EXPECT_EQ(finder.Conclusion().Entries, before.Entries);
-  EXPECT_EQ(rec.log, (Log{"palette.SetResultEnabled 0", "palette.RepaintCharCells"}));
+  EXPECT_EQ(rec.log, (Log{"ResultAvailable 0", "SlotsChanged"}));
 }
 
 // ---------------------------------------------------------------- search
@@ -417,12 +416,12 @@ TEST_F(RunTest, TellsTheWindowsInOrder) {
   Mark(26, UniformCounts(2048));
   Mark(27, UniformCounts(2048));  // no pattern file: no hits
   finder.RunSearch();
-  const Log colours = {"palette.SelectConclusionEntry -1", "palette.SelectConclusionEntry 0",
+  const Log colours = {"ConclusionEntry -1", "ConclusionEntry 0",
                        "progress.SetBarColour 0", "progress.SetBackgroundColour 16777215"};
-  Log expected = {"palette.SetEnabled 0", "main.SetEnabled 0", "progress.Reset",
+  Log expected = {"RunStarted", "progress.Reset",
                   "progress.SetMinimum 0", "progress.SetMaximum 298", "progress.Show",
                   // nothing searched yet: no conclusion, black bar
-                  "palette.SelectConclusionEntry -1", "progress.SetBarColour 0",
+                  "ConclusionEntry -1", "progress.SetBarColour 0",
                   "progress.SetBackgroundColour 16777215",
                   "progress.SetMessage Analysing character 'a'", "progress.SetPosition 0",
                   "progress.Aborted", "progress.SetPosition 100", "progress.Aborted"};
@@ -431,9 +430,8 @@ TEST_F(RunTest, TellsTheWindowsInOrder) {
                       "progress.Aborted"};
   expected.insert(expected.end(), second.begin(), second.end());
   expected.insert(expected.end(), colours.begin(), colours.end());
-  const Log closing = {"main.SetEnabled 1", "progress.Hide", "palette.RepaintCharCells",
-                       "palette.SetEnabled 1", "main.SetEnabled 1",
-                       "palette.SelectConclusionEntry -1", "palette.SelectConclusionEntry 0"};
+  const Log closing = {"SearchesDone", "progress.Hide", "SlotsChanged", "RunFinished",
+                       "ConclusionEntry -1", "ConclusionEntry 0"};
   expected.insert(expected.end(), closing.begin(), closing.end());
   EXPECT_EQ(rec.log, expected);
   EXPECT_EQ(finder.SlotState(26), chsSearched);
@@ -477,9 +475,8 @@ TEST_F(RunTest, NothingMarkedStillConcludes) {
   finder.RunSearch();
   rec.log.clear();
   finder.RunSearch();
-  EXPECT_EQ(rec.log, (Log{"palette.SetEnabled 0", "main.SetEnabled 0", "palette.SetEnabled 1",
-                          "main.SetEnabled 1", "palette.SelectConclusionEntry -1",
-                          "palette.SelectConclusionEntry 0"}));
+  EXPECT_EQ(rec.log, (Log{"RunStarted", "RunFinished", "ConclusionEntry -1",
+                          "ConclusionEntry 0"}));
   EXPECT_EQ(finder.Entry(0).Font, 3);
 }
 
@@ -561,9 +558,9 @@ TEST(RunFailure, WindowsComeBackAndTheConclusionIsBuiltBeforeTheErrorPassesOn) {
   finder.SetSlot(1, chsMarked);
   rec.log.clear();
   EXPECT_THROW(finder.RunSearch(), std::runtime_error);
-  const Log tail(rec.log.end() - 4, rec.log.end());
-  EXPECT_EQ(tail, (Log{"palette.SetEnabled 1", "main.SetEnabled 1",
-                       "palette.SelectConclusionEntry -1", "palette.SelectConclusionEntry 0"}));
+  const Log tail(rec.log.end() - 3, rec.log.end());
+  EXPECT_EQ(tail, (Log{"RunFinished",
+                       "ConclusionEntry -1", "ConclusionEntry 0"}));
   EXPECT_EQ(finder.Count(), 3);  // the three fonts of the earlier result
   EXPECT_EQ(finder.SlotState(1), chsMarked);
 }

@@ -95,9 +95,7 @@ class TestDatabase {
 
 // Every hook as one recorder: each call is logged as text, in order.
 class HookRecorder : public IProgress,
-                     public IPalette,
-                     public ITips,
-                     public IScanWindows,
+                     public IRecognitionEvents,
                      public IClipboard,
                      public IBusyIndicator {
  public:
@@ -124,27 +122,20 @@ class HookRecorder : public IProgress,
     log.push_back("progress.Aborted");
     return abortFlag;
   }
-  // Palette
-  void SetResultEnabled(bool e) override { log.push_back(std::string("palette.SetResultEnabled ") + (e ? "1" : "0")); }
-  void RepaintCharCells() override { log.push_back("palette.RepaintCharCells"); }
-  void SelectConclusionEntry(int k) override { log.push_back("palette.SelectConclusionEntry " + std::to_string(k)); }
-  void SetEnabled(bool e) override { log.push_back(std::string("palette.SetEnabled ") + (e ? "1" : "0")); }
-  // Tips
-  void ShowTip(int t) override { log.push_back("tips.ShowTip " + std::to_string(t)); }
-  // Scan windows
-  bool scanWindow = false;
-  std::function<void()> onNewScanWindow;
+  // Events
+  void ResultAvailable(bool e) override { log.push_back(std::string("ResultAvailable ") + (e ? "1" : "0")); }
+  void SlotsChanged() override { log.push_back("SlotsChanged"); }
+  void ConclusionEntrySelected(int k) override { log.push_back("ConclusionEntry " + std::to_string(k)); }
+  void RunStarted() override { log.push_back("RunStarted"); }
+  void SearchesDone() override { log.push_back("SearchesDone"); }
+  void RunFinished() override { log.push_back("RunFinished"); }
+  void Tip(TTip t) override { log.push_back("Tip " + std::to_string(static_cast<int>(t))); }
+  void SelectionConsumed() override { log.push_back("SelectionConsumed"); }
+  void PageOpened() override { log.push_back("PageOpened"); }
   MonoBitmap shown;
-  bool HasScanWindow() const override { return scanWindow; }
-  void ClearSelection() override { log.push_back("scan.ClearSelection"); }
-  void ShowCharacterBitmap(const MonoBitmap& b) override {
-    log.push_back("scan.ShowCharacterBitmap");
+  void ClipboardCharacterStored(const MonoBitmap& b) override {
+    log.push_back("ClipboardCharacterStored");
     shown = b;
-  }
-  void NewScanWindow() override {
-    log.push_back("scan.NewScanWindow");
-    scanWindow = true;
-    if (onNewScanWindow) onNewScanWindow();
   }
   // Clipboard
   std::optional<Picture> clip;
@@ -161,24 +152,11 @@ class HookRecorder : public IProgress,
   TPatternFinderHooks hooks() {
     TPatternFinderHooks h;
     h.progress = this;
-    h.palette = this;
-    h.mainWindow = &main;
-    h.tips = this;
-    h.scanWindows = this;
+    h.events = this;
     h.clipboard = this;
     h.busy = this;
     return h;
   }
-
-  // The main window has the same SetEnabled name as the palette; it logs
-  // through a small member of its own.
-  struct Main : IMainWindow {
-    HookRecorder* owner = nullptr;
-    void SetEnabled(bool e) override {
-      owner->log.push_back(std::string("main.SetEnabled ") + (e ? "1" : "0"));
-    }
-  } main;
-  HookRecorder() { main.owner = this; }
 
   // The entries of the log that start with prefix.
   std::vector<std::string> only(const std::string& prefix) const {

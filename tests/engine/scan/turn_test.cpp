@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/app/text_table.h"
-#include "engine/recognition/ui_hooks.h"
+#include "engine/core/progress.h"
 
 namespace zor {
 namespace {
@@ -139,12 +139,13 @@ class FakeProgress : public IProgress {
   std::string message;
 };
 
-struct FakeEnabled : IPalette, IMainWindow {
-  void SetResultEnabled(bool) override {}
-  void RepaintCharCells() override {}
-  void SelectConclusionEntry(int) override {}
-  void SetEnabled(bool e) override {
-    enabled = e;
+struct FakeEnabled : ILongOperationObserver {
+  void LongOperationStarted() override {
+    enabled = false;
+    ++changes;
+  }
+  void LongOperationEnded() override {
+    enabled = true;
     ++changes;
   }
   bool enabled = true;
@@ -297,7 +298,7 @@ TEST(TurnPicture, NoChangeLeavesPictureAndProgressAlone) {
     MonoBitmap pic = src;
     FakeProgress progress;
     FakeEnabled windows;
-    EXPECT_EQ(TurnPicture(pic, x0, y0, x1, y1, false, &progress, &windows, &windows),
+    EXPECT_EQ(TurnPicture(pic, x0, y0, x1, y1, false, &progress, &windows),
               TurnOutcome::NoChange);
     EXPECT_TRUE(pic == src);
     EXPECT_EQ(progress.resets + progress.shows, 0);
@@ -476,7 +477,7 @@ TEST(TurnPicture, ReportsProgressPerRowOfBothPasses) {
     MonoBitmap pic = src;
     FakeProgress progress;
     FakeEnabled windows;
-    ASSERT_EQ(TurnPicture(pic, 0, 0, c.x1, c.y1, c.shift, &progress, &windows, &windows),
+    ASSERT_EQ(TurnPicture(pic, 0, 0, c.x1, c.y1, c.shift, &progress, &windows),
               TurnOutcome::Turned);
     EXPECT_EQ(progress.resets, 1);
     EXPECT_EQ(progress.message, LoadText(1050));
@@ -491,7 +492,7 @@ TEST(TurnPicture, ReportsProgressPerRowOfBothPasses) {
     EXPECT_EQ(progress.shows, 1);
     EXPECT_EQ(progress.hides, 1);
     EXPECT_TRUE(windows.enabled);
-    EXPECT_EQ(windows.changes, 4);  // palette and main window off, then on
+    EXPECT_EQ(windows.changes, 2);  // started, then ended
   }
 }
 
@@ -526,7 +527,7 @@ TEST(TurnPicture, AbortLeavesThePictureUnchanged) {
     progress.abortAfterPositions = c.afterPositions;
     progress.abortAfterSteps = c.afterSteps;
     FakeEnabled windows;
-    EXPECT_EQ(TurnPicture(pic, 0, 0, 100, 20, false, &progress, &windows, &windows),
+    EXPECT_EQ(TurnPicture(pic, 0, 0, 100, 20, false, &progress, &windows),
               TurnOutcome::Aborted);
     EXPECT_TRUE(pic == src);
     EXPECT_FALSE(progress.visible);

@@ -43,11 +43,10 @@ void TTurnTask::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
   // A click or a drag straight to the right changes nothing and leaves the
   // picture unmodified; any other drag marks it, also when it is aborted.
   MarkModified modified(scan, TurnAngle(start.x(), start.y(), x, y).has_value());
-  const TPatternFinderHooks hooks = AppHooks();
   const TurnOutcome outcome =
       TurnPicture(scan->image()->EditBitmap().mono(), start.x(), start.y(), x, y,
-                  shift.testFlag(Qt::ShiftModifier), hooks.progress, hooks.palette,
-                  hooks.mainWindow);
+                  shift.testFlag(Qt::ShiftModifier), AppHooks().progress,
+                  AppLongOperationWindows());
   switch (outcome) {
     case TurnOutcome::Aborted:
       scan->BeginUndoable(ukNone);  // the step is dropped, the picture kept

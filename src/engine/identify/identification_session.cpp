@@ -1,0 +1,189 @@
+#include "engine/identify/identification_session.h"
+
+#include "engine/app/text_table.h"
+#include "engine/core/errors.h"
+#include "engine/recognition/char_index.h"
+#include "engine/scan/cut_marked_character.h"
+#include "engine/scan/text_segmentation.h"
+#include "engine/scan/threshold.h"
+#include "engine/scan/wand.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kOneCharacterText = 1410;
+
+}  // namespace
+
+const char* NameSourceText(TNameSource source) {
+  switch (source) {
+    case TNameSource::Text: return "text";
+    case TNameSource::Ocr: return "ocr";
+    case TNameSource::Mark: break;
+  }
+  return "mark";
+}
+
+// The recognition's events pass to the session's observer; a used-up
+// selection is the session's own to clear.
+class TIdentificationSession::Events : public IRecognitionEvents {
+ public:
+  explicit Events(TIdentificationSession& s) : s_(s) {}
+  void ResultAvailable(bool available) override { if (auto* o = s_.observer_) o->ResultAvailable(available); }
+  void SlotsChanged() override { if (auto* o = s_.observer_) o->SlotsChanged(); }
+  void ConclusionEntrySelected(int k) override { if (auto* o = s_.observer_) o->ConclusionEntrySelected(k); }
+  void RunStarted() override { if (auto* o = s_.observer_) o->RunStarted(); }
+  void SearchesDone() override { if (auto* o = s_.observer_) o->SearchesDone(); }
+  void RunFinished() override { if (auto* o = s_.observer_) o->RunFinished(); }
+  void Tip(TTip tip) override { if (auto* o = s_.observer_) o->Tip(tip); }
+  void SelectionConsumed() override {
+    s_.selection_.SetRegion(nullptr, scReplace);
+    s_.CutCurrentCharacter();
+    if (auto* o = s_.observer_) o->SelectionConsumed();
+  }
+  void PageOpened() override {
+    s_.page_ = Picture(MonoBitmap(1, 1));
+    s_.selection_ = TSelectionRegion();
+    if (auto* o = s_.observer_) o->PageOpened();
+  }
+  void ClipboardCharacterStored(const MonoBitmap& bitmap) override {
+    s_.page_ = Picture(bitmap);
+    if (auto* o = s_.observer_) o->ClipboardCharacterStored(bitmap);
+  }
+
+ private:
+  TIdentificationSession& s_;
+};
+
+TIdentificationSession::TIdentificationSession(const std::string& dataDirectory,
+                                               TPatternFinderHooks hooks,
+                                               const TThresholds& thresholds)
+    : db_(dataDirectory), events_(std::make_unique<Events>(*this)) {
+  hooks.events = events_.get();
+  finder_ = std::make_unique<TPatternFinder>(db_, marked_, thresholds, hooks);
+}
+
+TIdentificationSession::~TIdentificationSession() = default;
+
+void TIdentificationSession::SetObserver(ISessionObserver* observer) { observer_ = observer; }
+
+void TIdentificationSession::SetPage(Picture page) {
+  page_ = std::move(page);
+  selection_ = TSelectionRegion();
+  CutCurrentCharacter();
+  named_.clear();
+  finder_->ResetSlots();
+  finder_->SetPageOpen(true);
+}
+
+void TIdentificationSession::Warn(const std::string& text) {
+  if (observer_) observer_->Warning(context_.empty() ? text : context_ + ": " + text);
+}
+
+void TIdentificationSession::CutCurrentCharacter() { CutMarkedCharacter(page_, selection_, marked_); }
+
+void TIdentificationSession::Click(int x, int y, TSelectCombine combine) {
+  const std::optional<TRegion> region = WandRegion(page_, x, y);
+  if (!region) {
+    Warn("no ink at " + std::to_string(x) + "," + std::to_string(y));
+    // A replacing click on paper still empties the selection, as the
+    // wand does in the windows.
+    if (combine != scAdd && combine != scSubtract) Select(nullptr, scReplace);
+    return;
+  }
+  Select(&*region, combine);
+}
+
+void TIdentificationSession::Select(const TRegion* region, TSelectCombine combine) {
+  selection_.SetRegion(region, combine);
+  CutCurrentCharacter();
+}
+
+TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double confidence) {
+  if (ch < 0 || ch >= kCharCount) return srNothingSelected;
+  if (finder_->SlotState(ch) != chsEmpty) {
+    Warn("'" + std::string(1, IndexChar(ch)) + "' is named already; this selection is not used");
+    return srOccupied;
+  }
+  TNamedCharacter info;
+  info.index = ch;
+  info.markedRect = marked_.MarkedRect;
+  info.selectionBox = selection_.Bounds();
+  info.counts = marked_.MarkedCounts;
+  info.source = source;
+  info.confidence = confidence;
+  const auto result = static_cast<TSetSlotResult>(finder_->SetSlot(ch, chsMarked));
+  if (result == srDone) named_.push_back(info);
+  return result;
+}
+
+void TIdentificationSession::Forget(int ch) {
+  if (ch < 0 || ch >= kCharCount || finder_->SlotState(ch) == chsEmpty) return;
+  finder_->SetSlot(ch, chsEmpty);
+  std::erase_if(named_, [ch](const TNamedCharacter& n) { return n.index == ch; });
+}
+
+void TIdentificationSession::MarkText(const std::string& text) {
+  // The wand on a colour page keys on the clicked colour; automatic marking
+  // needs the ink as such, which on a grey or colour scan is the dark pixels
+  // (few are exactly black), so the page becomes that picture.
+  if (!page_.isMonochrome()) page_ = Binarise(page_.colour(), OtsuThreshold(page_.colour()));
+  const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(page_.mono());
+  const std::vector<std::string> chars = TextCharacters(text);
+  if (glyphs.size() != chars.size())
+    throw ZorError("the picture holds " + std::to_string(glyphs.size()) +
+                   " characters but the text names " + std::to_string(chars.size()));
+  const std::string outer = context_;
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    const std::string& c = chars[k];
+    if (c.size() != 1 || CharIndex(c[0]) < 0) continue;
+    if (finder_->SlotState(CharIndex(c[0])) != chsEmpty) continue;
+    context_ = "character " + std::to_string(k + 1) + " '" + c + "'";
+    const auto& seeds = glyphs[k].seeds;
+    for (std::size_t s = 0; s < seeds.size(); ++s) Click(seeds[s].x, seeds[s].y, s > 0 ? scAdd : scReplace);
+    Name(CharIndex(c[0]), TNameSource::Text);
+  }
+  context_ = outer;
+}
+
+void TIdentificationSession::Run() {
+  if (finder_->StoredCharCount() == 1) Warn(TextTable::Builtin().Text(kOneCharacterText));
+  finder_->RunSearch();
+}
+
+TReportConclusion TIdentificationSession::ReportConclusion() const {
+  return ReportConclusionOf(finder_->Conclusion());
+}
+
+std::vector<std::string> TIdentificationSession::ReportLines(const std::string& caption) const {
+  return BuildReportText(caption, finder_->ScoreTable(), ReportConclusion(), limits_, db_,
+                         TextTable::Builtin());
+}
+
+std::vector<std::string> TextCharacters(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = 1;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4;
+    if (i + len > text.size()) len = 1;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    const std::string ch = text.substr(i, len);
+    i += len;
+    if (ch == " " || ch == "\t" || ch == "\n" || ch == "\r" || ch == "\v" || ch == "\f" ||
+        ch == "\xC2\xA0")
+      continue;
+    out.push_back(ch);
+  }
+  return out;
+}
+
+}  // namespace zor

@@ -1,0 +1,134 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/picture.h"
+#include "engine/database/database.h"
+#include "engine/recognition/marked_character.h"
+#include "engine/recognition/pattern_finder.h"
+#include "engine/recognition/thresholds.h"
+#include "engine/recognition/ui_hooks.h"
+#include "engine/results/report_text.h"
+#include "engine/scan/region.h"
+#include "engine/scan/selection.h"
+
+namespace zor {
+
+// Where the name of a stored character came from.
+enum class TNameSource { Mark, Text, Ocr };
+const char* NameSourceText(TNameSource source);  // "mark", "text", "ocr"
+
+// What was stored for a named character, captured when it was named.
+struct TNamedCharacter {
+  int index = -1;
+  TRect markedRect;    // the squared ink box in MarkedCharacter (right/bottom inclusive)
+  TRect selectionBox;  // the selection on the page (right/bottom exclusive)
+  TFeatureCounts counts{};
+  TNameSource source = TNameSource::Mark;
+  double confidence = -1;  // the reader's confidence 0..100; -1 when not read
+};
+
+// A session's observer: the recognition's events, and warnings about what
+// could not be done as asked (a click on no ink, a name given twice).
+class ISessionObserver : public IRecognitionEvents {
+ public:
+  virtual void Warning(const std::string& /*text*/) {}
+};
+
+// One identification: the page, the selection on it and the current
+// character cut from it, the named characters (the recognition's 62 slots),
+// the run and its conclusion, and the report's limits. Front ends drive it:
+// the command line directly, the windows through their events. It tells
+// its observer what changed and never opens, enables or disables a window.
+// The database directory must hold a catalogue for a run to find anything.
+class TIdentificationSession {
+ public:
+  // hooks: progress, clipboard and hourglass as the front end has them; the
+  // events go to the session's observer.
+  explicit TIdentificationSession(const std::string& dataDirectory, TPatternFinderHooks hooks = {},
+                                  const TThresholds& thresholds = LoadThresholds(TextTable::Builtin()));
+  ~TIdentificationSession();
+  TIdentificationSession(const TIdentificationSession&) = delete;
+  TIdentificationSession& operator=(const TIdentificationSession&) = delete;
+
+  // The observer (may be null) gets every event from now on.
+  void SetObserver(ISessionObserver* observer);
+
+  // --- the page ---
+  // A new page starts a new run: the selection, the current character and
+  // every slot are emptied (the last conclusion stays until the next run).
+  void SetPage(Picture page);
+  const Picture& Page() const { return page_; }
+  bool HasPage() const { return finder_->PageOpen(); }
+
+  // --- selection and the current character ---
+  // A wand click at (x, y), combined into the selection. A click that
+  // selects no ink changes nothing and warns.
+  void Click(int x, int y, TSelectCombine combine);
+  // Combines a region (none for nullptr) into the selection.
+  void Select(const TRegion* region, TSelectCombine combine);
+  void ClearSelection() { Select(nullptr, scReplace); }
+  const TSelectionRegion& Selection() const { return selection_; }
+  const TMarkedCharacterBuffer& Marked() const { return marked_; }
+
+  // --- naming ---
+  // Stores the current character in slot ch (as typing its letter does).
+  // A slot in use is left as it is, with a warning.
+  TSetSlotResult Name(int ch, TNameSource source = TNameSource::Mark, double confidence = -1);
+  // Empties slot ch and forgets what was stored for it.
+  void Forget(int ch);
+  const std::vector<TNamedCharacter>& Named() const { return named_; }
+  // Text put before the session's warnings and tips for the character being
+  // named ("mark 'a'"); empty for none.
+  void SetContext(std::string context) { context_ = std::move(context); }
+  const std::string& Context() const { return context_; }
+
+  // --- automatic marking ---
+  // Splits the page's ink into characters in reading order and names them
+  // by the non-blank characters of text. Characters outside the 62 and
+  // characters named before use up their glyph without naming it. A grey or
+  // colour page is taken by brightness first (Otsu's threshold). Throws
+  // ZorError when the numbers of glyphs and characters differ.
+  void MarkText(const std::string& text);
+
+  // --- the run ---
+  // Searches every stored character; warns when only one is stored.
+  void Run();
+  void SetSearchThreads(int threads) { finder_->SetSearchThreads(threads); }
+
+  // --- views ---
+  const TPatternFinder& Finder() const { return *finder_; }
+  const TDatabase& Database() const { return db_; }
+  void SetReportLimits(TReportLimits limits) { limits_ = ClampReportLimits(limits); }
+  TReportLimits ReportLimits() const { return limits_; }
+  // The conclusion in the report's terms.
+  TReportConclusion ReportConclusion() const;
+  // The report's lines for this page, with the caption given.
+  std::vector<std::string> ReportLines(const std::string& caption) const;
+
+ private:
+  class Events;
+  void Warn(const std::string& text);
+  void CutCurrentCharacter();
+
+  TDatabase db_;
+  Picture page_;
+  TSelectionRegion selection_;
+  TMarkedCharacterBuffer marked_;
+  std::unique_ptr<Events> events_;
+  std::unique_ptr<TPatternFinder> finder_;
+  std::vector<TNamedCharacter> named_;
+  TReportLimits limits_;
+  std::string context_;
+  ISessionObserver* observer_ = nullptr;
+};
+
+
+
+// The non-blank characters of a text, each as its UTF-8 bytes (a byte that
+// is no valid UTF-8 counts as one character).
+std::vector<std::string> TextCharacters(const std::string& text);
+
+}  // namespace zor
