@@ -86,10 +86,16 @@ void WarnDamagedEntries(const TIdentificationSession& session, std::vector<std::
 }
 
 // Clicks and Shift-clicks of one mark, then its name.
-void Mark(TIdentificationSession& session, const MarkSpec& mark) {
+// On a page made black and white by brightness a click on its paper
+// selects nothing.
+void Mark(TIdentificationSession& session, const MarkSpec& mark, bool byBrightness) {
   session.SetContext("mark '" + std::string(1, mark.character) + "'");
-  for (std::size_t k = 0; k < mark.clicks.size(); ++k)
-    session.Click(mark.clicks[k].x, mark.clicks[k].y, k > 0 ? scAdd : scReplace);
+  for (std::size_t k = 0; k < mark.clicks.size(); ++k) {
+    const TPoint p = mark.clicks[k];
+    const TSelectCombine combine = k > 0 ? scAdd : scReplace;
+    if (byBrightness) session.ClickInk(p.x, p.y, combine);
+    else session.Click(p.x, p.y, combine);
+  }
   session.Name(CharIndex(mark.character));
   session.SetContext({});
 }
@@ -124,7 +130,8 @@ class IdentifyCommand : public Command {
       return 0;
     }
     Picture picture = LoadPictureQuietly(image_);
-    if (threshold_ && !picture.isMonochrome()) {
+    const bool byBrightness = threshold_ && !picture.isMonochrome();
+    if (byBrightness) {
       const int t = *threshold_ == kAutoThreshold ? OtsuThreshold(picture.colour()) : *threshold_;
       picture = Binarise(picture.colour(), t);
     }
@@ -144,7 +151,7 @@ class IdentifyCommand : public Command {
                         std::to_string(clamped.NumConclusion));
     session.SetPage(std::move(picture));
     if (text_) session.MarkText(*text_);
-    for (const auto& m : marks_) Mark(session, m);
+    for (const auto& m : marks_) Mark(session, m, byBrightness);
     if (session.Finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");
     session.Run();

@@ -95,6 +95,19 @@ void TIdentificationSession::Click(int x, int y, TSelectCombine combine) {
   Select(&*region, combine);
 }
 
+void TIdentificationSession::ClickInk(int x, int y, TSelectCombine combine) {
+  std::optional<TRegion> region = WandRegion(page_, x, y);
+  const TRect whole{0, 0, page_.width(), page_.height()};
+  if (region && region->bounds() == whole) {
+    if (observer_) observer_->Tip(TTip::NothingSelected);
+    region.reset();
+  } else if (!region) {
+    Warn("no ink at " + std::to_string(x) + "," + std::to_string(y));
+  }
+  if (region) Select(&*region, combine);
+  else if (combine != scAdd && combine != scSubtract) Select(nullptr, scReplace);
+}
+
 void TIdentificationSession::Select(const TRegion* region, TSelectCombine combine) {
   selection_.SetRegion(region, combine);
   CutCurrentCharacter();
@@ -106,6 +119,13 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
     Warn("'" + std::string(1, IndexChar(ch)) + "' is named already; this selection is not used");
     return srOccupied;
   }
+  if (marked_.HasMarkedCharacter())
+    for (const TNamedCharacter& n : named_)
+      if (n.selectionBox == selection_.Bounds() && n.counts == marked_.MarkedCounts) {
+        Warn("this selection is named '" + std::string(1, IndexChar(n.index)) +
+             "' already; it is not named '" + std::string(1, IndexChar(ch)) + "' too");
+        return srOccupied;
+      }
   TNamedCharacter info;
   info.index = ch;
   info.markedRect = marked_.MarkedRect;

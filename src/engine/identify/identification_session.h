@@ -67,6 +67,10 @@ class TIdentificationSession {
   // A wand click at (x, y), combined into the selection. A click that
   // selects no ink changes nothing and warns.
   void Click(int x, int y, TSelectCombine combine);
+  // As Click, for a page made black and white by brightness: a region that
+  // spans the whole page is its paper, not a character, and selects nothing
+  // (the "nothing selected" tip).
+  void ClickInk(int x, int y, TSelectCombine combine);
   // Combines a region (none for nullptr) into the selection.
   void Select(const TRegion* region, TSelectCombine combine);
   void ClearSelection() { Select(nullptr, scReplace); }
@@ -75,7 +79,8 @@ class TIdentificationSession {
 
   // --- naming ---
   // Stores the current character in slot ch (as typing its letter does).
-  // A slot in use is left as it is, with a warning.
+  // A slot in use is left as it is, with a warning; so is a selection that
+  // was named already under another letter.
   TSetSlotResult Name(int ch, TNameSource source = TNameSource::Mark, double confidence = -1);
   // Empties slot ch and forgets what was stored for it.
   void Forget(int ch);

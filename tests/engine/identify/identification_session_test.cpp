@@ -1,0 +1,132 @@
+#include "engine/identify/identification_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/colour_bitmap.h"
+#include "engine/core/errors.h"
+#include "engine/recognition/char_index.h"
+#include "support/sandbox.h"
+
+namespace zor {
+namespace {
+
+// Records what a session tells, in order.
+struct Recorder : ISessionObserver {
+  std::vector<std::string> log;
+  void ResultAvailable(bool a) override { log.push_back(std::string("ResultAvailable ") + (a ? "1" : "0")); }
+  void SlotsChanged() override { log.push_back("SlotsChanged"); }
+  void Tip(TTip t) override { log.push_back("Tip " + std::to_string(int(t))); }
+  void SelectionConsumed() override { log.push_back("SelectionConsumed"); }
+  void Warning(const std::string& w) override { log.push_back("Warning " + w); }
+};
+
+// A white page with two black blocks, tall enough not to be "too small":
+// (10..30, 10..110) and (50..60, 10..110).
+MonoBitmap TwoBlocks() {
+  MonoBitmap page(100, 130);
+  page.fillRect(10, 10, 30, 110, true);
+  page.fillRect(50, 10, 60, 110, true);
+  return page;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() : session(box.str()) { session.SetObserver(&rec); }
+  test::Sandbox box;
+  TIdentificationSession session;
+  Recorder rec;
+};
+
+TEST_F(SessionTest, AClickThenANameStoresTheCharacterAndUsesUpTheSelection) {
+  session.SetPage(TwoBlocks());
+  session.Click(15, 15, scReplace);
+  ASSERT_TRUE(session.Marked().HasMarkedCharacter());
+  EXPECT_EQ(session.Selection().Bounds(), (TRect{10, 10, 30, 110}));
+  rec.log.clear();
+  EXPECT_EQ(session.Name(CharIndex('a')), srDone);
+  EXPECT_EQ(session.Finder().SlotState(CharIndex('a')), chsMarked);
+  ASSERT_EQ(session.Named().size(), 1u);
+  const TNamedCharacter& n = session.Named()[0];
+  EXPECT_EQ(n.index, CharIndex('a'));
+  EXPECT_EQ(n.selectionBox, (TRect{10, 10, 30, 110}));
+  EXPECT_EQ(n.source, TNameSource::Mark);
+  // The selection is gone with the character it gave.
+  EXPECT_FALSE(session.Selection().HasRegion());
+  EXPECT_FALSE(session.Marked().HasMarkedCharacter());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"ResultAvailable 1", "SelectionConsumed"}));
+}
+
+TEST_F(SessionTest, NamingWithoutASelectionShowsTheNothingSelectedTip) {
+  session.SetPage(TwoBlocks());
+  rec.log.clear();
+  session.Click(80, 50, scReplace);  // paper
+  EXPECT_EQ(session.Name(CharIndex('b')), srNothingSelected);
+  EXPECT_TRUE(session.Named().empty());
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Warning no ink at 80,50", "Tip 2"}));
+}
+
+TEST_F(SessionTest, ATakenSlotOrASelectionNamedBeforeIsNotStoredAgain) {
+  session.SetPage(TwoBlocks());
+  session.SetContext("mark 'a'");
+  session.Click(15, 15, scReplace);
+  ASSERT_EQ(session.Name(CharIndex('a')), srDone);
+  session.Click(55, 15, scReplace);
+  EXPECT_EQ(session.Name(CharIndex('a')), srOccupied);
+  // The same block once more under another letter.
+  session.SetContext("mark 'b'");
+  session.Click(15, 15, scReplace);
+  EXPECT_EQ(session.Name(CharIndex('b')), srOccupied);
+  EXPECT_EQ(session.Finder().SlotState(CharIndex('b')), chsEmpty);
+  EXPECT_EQ(session.Named().size(), 1u);
+  EXPECT_EQ(rec.log.back(), "Warning mark 'b': this selection is named 'a' already; it is not named 'b' too");
+}
+
+TEST_F(SessionTest, ForgettingEmptiesTheSlotAndANewPageStartsOver) {
+  session.SetPage(TwoBlocks());
+  session.Click(15, 15, scReplace);
+  session.Name(CharIndex('x'));
+  session.Click(55, 15, scReplace);
+  session.Name(CharIndex('y'));
+  session.Forget(CharIndex('x'));
+  EXPECT_EQ(session.Finder().SlotState(CharIndex('x')), chsEmpty);
+  ASSERT_EQ(session.Named().size(), 1u);
+  EXPECT_EQ(session.Named()[0].index, CharIndex('y'));
+  session.SetPage(TwoBlocks());
+  EXPECT_EQ(session.Finder().StoredCharCount(), 0);
+  EXPECT_TRUE(session.Named().empty());
+}
+
+TEST_F(SessionTest, AClickOnPaperThatTheThresholdMadeInkSelectsNothing) {
+  // The whole page black but a hole: the "ink" region is the paper.
+  MonoBitmap page(40, 30);
+  page.fillRect(0, 0, 40, 30, true);
+  page.fillRect(10, 10, 20, 20, false);
+  session.SetPage(page);
+  rec.log.clear();
+  session.ClickInk(2, 2, scReplace);
+  EXPECT_FALSE(session.Selection().HasRegion());
+  EXPECT_EQ(session.Name(CharIndex('a')), srNothingSelected);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"Tip 2", "Tip 2"}));
+  // A character on the same page is taken as before.
+  MonoBitmap letters = TwoBlocks();
+  session.SetPage(letters);
+  session.ClickInk(15, 15, scReplace);
+  EXPECT_TRUE(session.Marked().HasMarkedCharacter());
+}
+
+TEST_F(SessionTest, MarkTextNamesGlyphsInReadingOrderAndRefusesAWrongCount) {
+  session.SetPage(TwoBlocks());
+  EXPECT_THROW(session.MarkText("abc"), ZorError);
+  session.MarkText("l1");
+  ASSERT_EQ(session.Named().size(), 2u);
+  EXPECT_EQ(session.Named()[0].index, CharIndex('l'));
+  EXPECT_EQ(session.Named()[0].selectionBox, (TRect{10, 10, 30, 110}));
+  EXPECT_EQ(session.Named()[0].source, TNameSource::Text);
+  EXPECT_EQ(session.Named()[1].index, CharIndex('1'));
+}
+
+}  // namespace
+}  // namespace zor
