@@ -139,7 +139,8 @@ class IdentifyCommand : public Command {
     const TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
                                conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
 
-    TIdentificationSession session(dir);
+    TDatabase database(dir);
+    TIdentificationSession session(database);
     WarningCollector collector(session);
     session.SetObserver(&collector);
     session.SetReportLimits(limits);

@@ -53,7 +53,7 @@ class PaletteTest : public test::DejaVuDatabaseFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DejaVuDatabaseFixture::SetUp());
-    App().finder->ResetSlots();
+    App().session->Finder().ResetSlots();
     App().marked.ClearMarkedRect();
     palette().EnableTools(63, true);
     palette().SelectTool(0);
@@ -115,7 +115,7 @@ TEST_F(PaletteTest, TypingACharacterStoresAndClearsIt) {
   const int a = CharIndex('a');
   SetCurrentCharacter();
   QTest::keyClick(&palette(), Qt::Key_A, Qt::NoModifier);
-  EXPECT_EQ(App().finder->SlotState(a), chsMarked);
+  EXPECT_EQ(App().session->Finder().SlotState(a), chsMarked);
   EXPECT_FALSE(App().marked.HasMarkedCharacter());
   EXPECT_EQ(palette().CellBackground(a), kQBlack);
   EXPECT_EQ(palette().CellLetterColour(a), kQWhite);
@@ -127,7 +127,7 @@ TEST_F(PaletteTest, TypingACharacterStoresAndClearsIt) {
   EXPECT_EQ(QColor(grid.pixel(cell.topLeft() + QPoint(1, 1))), kQBlack);
 
   QTest::keyClick(&palette(), Qt::Key_A, Qt::NoModifier);
-  EXPECT_EQ(App().finder->SlotState(a), chsEmpty);
+  EXPECT_EQ(App().session->Finder().SlotState(a), chsEmpty);
   EXPECT_EQ(palette().CellBackground(a), kQWhite);
   EXPECT_EQ(palette().CellLetterColour(a), kQBlack);
   EXPECT_FALSE(palette().ResultEnabled());
@@ -143,14 +143,14 @@ TEST_F(PaletteTest, KeysOutsideTheCharacterSetDoNothing) {
     SetCurrentCharacter();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keys);
     QApplication::sendEvent(&palette(), &press);
-    EXPECT_EQ(App().finder->StoredCharCount(), 0) << keys.toStdString();
+    EXPECT_EQ(App().session->Finder().StoredCharCount(), 0) << keys.toStdString();
     EXPECT_TRUE(App().marked.HasMarkedCharacter()) << keys.toStdString();
     palette().CharKeyPress(keys.toLatin1().at(0));
-    EXPECT_EQ(App().finder->StoredCharCount(), 0) << keys.toStdString();
+    EXPECT_EQ(App().session->Finder().StoredCharCount(), 0) << keys.toStdString();
   }
   // A chord with Ctrl or Alt is no character either.
   QTest::keyClick(&palette(), Qt::Key_B, Qt::ControlModifier);
-  EXPECT_EQ(App().finder->StoredCharCount(), 0);
+  EXPECT_EQ(App().session->Finder().StoredCharCount(), 0);
   EXPECT_FALSE(palette().ResultEnabled());
 }
 
@@ -162,19 +162,19 @@ TEST_F(PaletteTest, ClickingCellsTogglesTheirCharacters) {
     SetCurrentCharacter();
     const QRect cell = TCharGrid::CellRect(CellOfChar(CharIndex(c.letter)));
     QTest::mouseClick(palette().CharGrid(), c.button, Qt::NoModifier, cell.center());
-    EXPECT_EQ(App().finder->SlotState(c.slot), chsMarked) << c.letter;
+    EXPECT_EQ(App().session->Finder().SlotState(c.slot), chsMarked) << c.letter;
   }
   // A blank cell (row 6, column 2) and a grid line belong to no character.
   SetCurrentCharacter();
   QTest::mouseClick(palette().CharGrid(), Qt::LeftButton, Qt::NoModifier,
                     TCharGrid::CellRect(26).center());
   QTest::mouseClick(palette().CharGrid(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 5));
-  EXPECT_EQ(App().finder->StoredCharCount(), 4);
+  EXPECT_EQ(App().session->Finder().StoredCharCount(), 4);
   EXPECT_TRUE(App().marked.HasMarkedCharacter());
   // Clicking a stored character again clears it.
   QTest::mouseClick(palette().CharGrid(), Qt::LeftButton, Qt::NoModifier,
                     TCharGrid::CellRect(CellOfChar(1)).center());
-  EXPECT_EQ(App().finder->SlotState(1), chsEmpty);
+  EXPECT_EQ(App().session->Finder().SlotState(1), chsEmpty);
 }
 
 TEST_F(PaletteTest, ToolsFollowEnablingAndClicks) {
@@ -218,12 +218,12 @@ TEST_F(PaletteTest, OneCharacterAsksFirstTwoDoNot) {
   Mark('a');
   EXPECT_TRUE(PressResult("abort"));
   EXPECT_EQ(App().resultWindow, nullptr);
-  EXPECT_EQ(App().finder->SlotState(CharIndex('a')), chsMarked);  // not searched
+  EXPECT_EQ(App().session->Finder().SlotState(CharIndex('a')), chsMarked);  // not searched
 
   Mark('b');
   EXPECT_FALSE(PressResult("abort"));
-  EXPECT_EQ(App().finder->SlotState(CharIndex('a')), chsSearched);
-  EXPECT_EQ(App().finder->SlotState(CharIndex('b')), chsSearched);
+  EXPECT_EQ(App().session->Finder().SlotState(CharIndex('a')), chsSearched);
+  EXPECT_EQ(App().session->Finder().SlotState(CharIndex('b')), chsSearched);
 }
 
 TEST_F(PaletteTest, AbortKeepsThePreviousResultWindow) {
@@ -264,15 +264,15 @@ TEST_F(PaletteTest, AFailedRunShowsTheErrorAndNoResultWindow) {
   } failing;
   Mark('a');
   Mark('b');
-  const TPatternFinderHooks hooks = App().finder->Hooks();
+  const TPatternFinderHooks hooks = App().session->Finder().Hooks();
   TPatternFinderHooks broken = hooks;
   broken.progress = &failing;
-  App().finder->SetHooks(broken);
+  App().session->Finder().SetHooks(broken);
   ClearLastErrorMessage();
   PressResult();
-  App().finder->SetHooks(hooks);
+  App().session->Finder().SetHooks(hooks);
   EXPECT_EQ(LastErrorMessage().toStdString(), "the run failed");
-  EXPECT_GT(App().finder->Count(), 0);
+  EXPECT_GT(App().session->Finder().Count(), 0);
   EXPECT_EQ(App().resultWindow, nullptr);
 }
 
@@ -296,12 +296,12 @@ TEST_F(PaletteTest, RealRunShowsTheBestFontInItsColour) {
     ASSERT_TRUE(App().marked.HasMarkedCharacter());
     palette().CharKeyPress(letters[i]);
   }
-  ASSERT_EQ(App().finder->StoredCharCount(), 4);
+  ASSERT_EQ(App().session->Finder().StoredCharCount(), 4);
   EXPECT_FALSE(PressResult());
   TResultFrm* result = App().resultWindow;
   ASSERT_NE(result, nullptr);
 
-  const TPatternFinder& finder = *App().finder;
+  const TPatternFinder& finder = App().session->Finder();
   const TFontEntry best = App().database.ReadFontEntry(finder.Entry(0).Font);
   EXPECT_EQ(best.Name, "DejaVu Sans");
   EXPECT_EQ(best.Style, ' ');

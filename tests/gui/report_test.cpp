@@ -54,7 +54,7 @@ class ReportTest : public test::DejaVuDatabaseFixture {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DejaVuDatabaseFixture::SetUp());
-    App().finder->ResetSlots();
+    App().session->Finder().ResetSlots();
     App().numHitsPerChar = 10;
     App().numConclusion = 6;
   }
@@ -62,7 +62,7 @@ class ReportTest : public test::DejaVuDatabaseFixture {
   // Score lists for the given characters: every font, font k at distance
   // 0.01 * (k + 1) + 0.001 * ch; then the conclusion drawn from them.
   static void FillScores(const std::string& chars, int fonts) {
-    TPatternFinder& f = *App().finder;
+    TPatternFinder& f = App().session->Finder();
     f.ClearAllScores();
     for (const char c : chars)
       for (int k = 0; k < fonts; ++k)
@@ -89,7 +89,7 @@ class ReportTest : public test::DejaVuDatabaseFixture {
   }
 
   static std::vector<std::string> Expected() {
-    const TPatternFinder& f = *App().finder;
+    const TPatternFinder& f = App().session->Finder();
     TReportConclusion c;
     c.CharsWithHits = f.CharsWithHits();
     for (int k = 0; k < f.Count(); ++k) c.Entries.push_back({f.Entry(k).Font, f.Entry(k).Distance, f.Entry(k).CharCount});
@@ -129,9 +129,9 @@ TEST_F(ReportTest, ReportCommandWithEmptyConclusionOnlyClosesTheOpenReport) {
   EXPECT_EQ(report->windowTitle().toStdString(), LoadText(1004));
   EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1004))), 1);
 
-  App().finder->ClearAllScores();
-  App().finder->BuildConclusion();
-  ASSERT_EQ(App().finder->Count(), 0);
+  App().session->Finder().ClearAllScores();
+  App().session->Finder().BuildConclusion();
+  ASSERT_EQ(App().session->Finder().Count(), 0);
   App().mainForm->WindowReportItemClick();
   EXPECT_EQ(App().reportWindow, nullptr);
   EXPECT_EQ(SubWindowsTitled(QString::fromStdString(LoadText(1004))), 0);
@@ -174,7 +174,7 @@ TEST_F(ReportTest, DoubleClickOnATitleOpensThatFontsPicture) {
   const TFontEntry first = App().database.ReadSortedEntry(0);
   const std::int32_t font = App().database.FindFontEntry(first, false);
   ASSERT_GE(font, 0);
-  TPatternFinder& f = *App().finder;
+  TPatternFinder& f = App().session->Finder();
   f.ClearAllScores();
   f.InsertScore(CharIndex('a'), font, 0.01, kSearchPositions);
   f.InsertScore(CharIndex('a'), (font + 1) % 13, 0.02, kSearchPositions);

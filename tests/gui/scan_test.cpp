@@ -699,20 +699,20 @@ TEST_F(ScanWindowTest, TypedLetterNamesTheCurrentCharacterOnlyItsOwnByte) {
   Click(InkAt(page_, 0));
   ASSERT_TRUE(App().marked.HasMarkedCharacter());
   const int a = 26;
-  ASSERT_EQ(App().finder->SlotState(a), chsEmpty);
+  ASSERT_EQ(App().session->Finder().SlotState(a), chsEmpty);
 
   // U+0161 is no 8-bit character: it must not reach the palette as its low
   // byte, which would be "a".
   TypeText(scan, QString(QChar(0x0161)));
-  EXPECT_EQ(App().finder->SlotState(a), chsEmpty);
+  EXPECT_EQ(App().session->Finder().SlotState(a), chsEmpty);
   TypeText(scan, QString(QChar(0x00E4)));  // Latin-1, but no character of the set
-  for (int i = 0; i < 62; ++i) EXPECT_EQ(App().finder->SlotState(i), chsEmpty) << i;
+  for (int i = 0; i < 62; ++i) EXPECT_EQ(App().session->Finder().SlotState(i), chsEmpty) << i;
 
   QTest::keyClick(pic(), 'a');  // from the picture, the window previews the key
-  EXPECT_EQ(App().finder->SlotState(a), chsMarked);
+  EXPECT_EQ(App().session->Finder().SlotState(a), chsMarked);
   EXPECT_EQ(palette()->CellBackground(a), QColor(0, 0, 0));
   QTest::keyClick(scan, 'a');
-  EXPECT_EQ(App().finder->SlotState(a), chsEmpty);
+  EXPECT_EQ(App().session->Finder().SlotState(a), chsEmpty);
 }
 
 // --- dispatch, cursors --------------------------------------------------------------------

@@ -151,7 +151,7 @@ TEST_F(ShellTest, StartUpCreatesThePermanentWindowsAndTheFirstShowOpensAnEmptySc
   EXPECT_NE(app.oneChar, nullptr);
   EXPECT_NE(app.options, nullptr);
   EXPECT_NE(app.fontPicture, nullptr);
-  ASSERT_NE(app.finder, nullptr);
+  ASSERT_NE(app.session, nullptr);
   EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Zorbalin"));
   EXPECT_EQ(main()->windowTitle(), QStringLiteral("Zorbalin 2.0 E"));
   EXPECT_EQ(app.database.DataDirectory(), db_.str());
@@ -784,8 +784,8 @@ TEST_F(ShellTest, AbortReachesTheFlagWhileALoopSetsPositions) {
 // the Abort button must still take the click.
 TEST_F(ShellTest, AbortStaysUsableWhileTheMainWindowIsDisabled) {
   StartAndShow();
-  ASSERT_NE(App().finder, nullptr);
-  IRecognitionEvents* events = App().finder->Hooks().events;
+  ASSERT_NE(App().session, nullptr);
+  IRecognitionEvents* events = App().session->Finder().Hooks().events;
   ASSERT_NE(events, nullptr);
   TGauge& gauge = *App().progress;
   gauge.Reset();
@@ -920,7 +920,7 @@ TEST(Screenshots, RoadOfOneIdentification) {
   int named = 0;
   for (int i = 0; i < text.size(); ++i) {
     const char letter = text.at(i).toLatin1();
-    if (CharIndex(letter) < 0 || App().finder->SlotState(CharIndex(letter)) != chsEmpty) continue;
+    if (CharIndex(letter) < 0 || App().session->Finder().SlotState(CharIndex(letter)) != chsEmpty) continue;
     const TPoint seed = glyphs[std::size_t(i)].seeds.front();
     QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(seed.x, seed.y));
     ASSERT_TRUE(App().marked.HasMarkedCharacter()) << letter;
@@ -937,10 +937,10 @@ TEST(Screenshots, RoadOfOneIdentification) {
   App().palette->ResultButtonClick();
   Settle();
   ASSERT_NE(App().resultWindow, nullptr);
-  ASSERT_GT(App().finder->Count(), 0);
-  const TFontEntry best = App().database.ReadFontEntry(App().finder->Entry(0).Font);
+  ASSERT_GT(App().session->Finder().Count(), 0);
+  const TFontEntry best = App().database.ReadFontEntry(App().session->Finder().Entry(0).Font);
   std::printf("best font: %s (%s)\n", best.Name.c_str(),
-              FormatSimilarity(App().finder->Entry(0).Distance).c_str());
+              FormatSimilarity(App().session->Finder().Entry(0).Distance).c_str());
   ASSERT_TRUE(ScreenPicture().save(out + "/3-result-window.png"));
 
   // The small windows side by side.

@@ -38,17 +38,19 @@ class TIdentificationSession::Events : public IRecognitionEvents {
   void RunFinished() override { if (auto* o = s_.observer_) o->RunFinished(); }
   void Tip(TTip tip) override { if (auto* o = s_.observer_) o->Tip(tip); }
   void SelectionConsumed() override {
-    s_.selection_.SetRegion(nullptr, scReplace);
-    s_.CutCurrentCharacter();
+    if (!s_.windowPage_) {
+      s_.selection_.SetRegion(nullptr, scReplace);
+      s_.CutCurrentCharacter();
+    }
     if (auto* o = s_.observer_) o->SelectionConsumed();
   }
   void PageOpened() override {
-    s_.page_ = Picture(MonoBitmap(1, 1));
-    s_.selection_ = TSelectionRegion();
+    s_.named_.clear();
+    if (!s_.windowPage_) s_.selection_ = TSelectionRegion();
     if (auto* o = s_.observer_) o->PageOpened();
   }
   void ClipboardCharacterStored(const MonoBitmap& bitmap) override {
-    s_.page_ = Picture(bitmap);
+    if (!s_.windowPage_) s_.page_ = Picture(bitmap);
     if (auto* o = s_.observer_) o->ClipboardCharacterStored(bitmap);
   }
 
@@ -56,10 +58,20 @@ class TIdentificationSession::Events : public IRecognitionEvents {
   TIdentificationSession& s_;
 };
 
-TIdentificationSession::TIdentificationSession(const std::string& dataDirectory,
+TIdentificationSession::TIdentificationSession(TDatabase& database, TPatternFinderHooks hooks,
+                                               const TThresholds& thresholds)
+    : db_(database),
+      ownMarked_(std::make_unique<TMarkedCharacterBuffer>()),
+      marked_(*ownMarked_),
+      events_(std::make_unique<Events>(*this)) {
+  hooks.events = events_.get();
+  finder_ = std::make_unique<TPatternFinder>(db_, marked_, thresholds, hooks);
+}
+
+TIdentificationSession::TIdentificationSession(TDatabase& database, TMarkedCharacterBuffer& marked,
                                                TPatternFinderHooks hooks,
                                                const TThresholds& thresholds)
-    : db_(dataDirectory), events_(std::make_unique<Events>(*this)) {
+    : db_(database), marked_(marked), windowPage_(true), events_(std::make_unique<Events>(*this)) {
   hooks.events = events_.get();
   finder_ = std::make_unique<TPatternFinder>(db_, marked_, thresholds, hooks);
 }
@@ -68,7 +80,23 @@ TIdentificationSession::~TIdentificationSession() = default;
 
 void TIdentificationSession::SetObserver(ISessionObserver* observer) { observer_ = observer; }
 
+void TIdentificationSession::OpenWindowPage() {
+  windowPage_ = true;
+  if (!finder_->PageOpen()) {
+    named_.clear();
+    finder_->ResetSlots();
+  }
+  finder_->SetPageOpen(true);
+}
+
+void TIdentificationSession::CloseWindowPage() { finder_->SetPageOpen(false); }
+
+void TIdentificationSession::CutCurrentCharacter(const Picture& page, const TSelectionRegion& selection) {
+  CutMarkedCharacter(page, selection, marked_);
+}
+
 void TIdentificationSession::SetPage(Picture page) {
+  windowPage_ = false;
   page_ = std::move(page);
   selection_ = TSelectionRegion();
   CutCurrentCharacter();
@@ -119,7 +147,9 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
     Warn("'" + std::string(1, IndexChar(ch)) + "' is named already; this selection is not used");
     return srOccupied;
   }
-  if (marked_.HasMarkedCharacter())
+  // On a page of its own the session names each selection once; a window's
+  // user may name a glyph again after picking it anew.
+  if (!windowPage_ && marked_.HasMarkedCharacter())
     for (const TNamedCharacter& n : named_)
       if (n.selectionBox == selection_.Bounds() && n.counts == marked_.MarkedCounts) {
         Warn("this selection is named '" + std::string(1, IndexChar(n.index)) +

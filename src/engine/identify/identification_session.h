@@ -42,13 +42,18 @@ class ISessionObserver : public IRecognitionEvents {
 // the run and its conclusion, and the report's limits. Front ends drive it:
 // the command line directly, the windows through their events. It tells
 // its observer what changed and never opens, enables or disables a window.
-// The database directory must hold a catalogue for a run to find anything.
 class TIdentificationSession {
  public:
   // hooks: progress, clipboard and hourglass as the front end has them; the
-  // events go to the session's observer.
-  explicit TIdentificationSession(const std::string& dataDirectory, TPatternFinderHooks hooks = {},
+  // events go to the session's observer. The database must outlive the
+  // session. Without a buffer of its own the session keeps the current
+  // character itself; a front end whose windows show the current character
+  // passes the buffer they watch (it must outlive the session).
+  explicit TIdentificationSession(TDatabase& database, TPatternFinderHooks hooks = {},
                                   const TThresholds& thresholds = LoadThresholds(TextTable::Builtin()));
+  TIdentificationSession(TDatabase& database, TMarkedCharacterBuffer& marked,
+                         TPatternFinderHooks hooks,
+                         const TThresholds& thresholds = LoadThresholds(TextTable::Builtin()));
   ~TIdentificationSession();
   TIdentificationSession(const TIdentificationSession&) = delete;
   TIdentificationSession& operator=(const TIdentificationSession&) = delete;
@@ -62,6 +67,13 @@ class TIdentificationSession {
   void SetPage(Picture page);
   const Picture& Page() const { return page_; }
   bool HasPage() const { return finder_->PageOpen(); }
+  // A page that a window holds and edits itself: opening it starts a new
+  // run, unless the session has just opened it for a character named from
+  // the clipboard (PageOpened). The window tells every change of its
+  // selection through CutCurrentCharacter.
+  void OpenWindowPage();
+  void CloseWindowPage();
+  void CutCurrentCharacter(const Picture& page, const TSelectionRegion& selection);
 
   // --- selection and the current character ---
   // A wand click at (x, y), combined into the selection. A click that
@@ -76,11 +88,12 @@ class TIdentificationSession {
   void ClearSelection() { Select(nullptr, scReplace); }
   const TSelectionRegion& Selection() const { return selection_; }
   const TMarkedCharacterBuffer& Marked() const { return marked_; }
+  TMarkedCharacterBuffer& Marked() { return marked_; }
 
   // --- naming ---
   // Stores the current character in slot ch (as typing its letter does).
-  // A slot in use is left as it is, with a warning; so is a selection that
-  // was named already under another letter.
+  // A slot in use is left as it is, with a warning; so is, on a page of the
+  // session's own, a selection that was named already under another letter.
   TSetSlotResult Name(int ch, TNameSource source = TNameSource::Mark, double confidence = -1);
   // Empties slot ch and forgets what was stored for it.
   void Forget(int ch);
@@ -105,6 +118,7 @@ class TIdentificationSession {
 
   // --- views ---
   const TPatternFinder& Finder() const { return *finder_; }
+  TPatternFinder& Finder() { return *finder_; }
   const TDatabase& Database() const { return db_; }
   void SetReportLimits(TReportLimits limits) { limits_ = ClampReportLimits(limits); }
   TReportLimits ReportLimits() const { return limits_; }
@@ -118,10 +132,12 @@ class TIdentificationSession {
   void Warn(const std::string& text);
   void CutCurrentCharacter();
 
-  TDatabase db_;
+  TDatabase& db_;
   Picture page_;
   TSelectionRegion selection_;
-  TMarkedCharacterBuffer marked_;
+  std::unique_ptr<TMarkedCharacterBuffer> ownMarked_;
+  TMarkedCharacterBuffer& marked_;
+  bool windowPage_ = false;  // the page lives in a window
   std::unique_ptr<Events> events_;
   std::unique_ptr<TPatternFinder> finder_;
   std::vector<TNamedCharacter> named_;

@@ -101,15 +101,18 @@ void TClipboardBridge::Clear() { QGuiApplication::clipboard()->clear(); }
 
 TPatternFinderHooks AppHooks() {
   static TProgressBridge progress;
-  static TRecognitionWindows events;
   static TClipboardBridge clipboard;
   static TBusyIndicator busy;
   TPatternFinderHooks h;
   h.progress = &progress;
-  h.events = &events;
   h.clipboard = &clipboard;
   h.busy = &busy;
   return h;
+}
+
+ISessionObserver* AppSessionObserver() {
+  static TRecognitionWindows windows;
+  return &windows;
 }
 
 ILongOperationObserver* AppLongOperationWindows() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/identify/identification_session.h"
 #include "engine/recognition/ui_hooks.h"
 
 namespace zor {
@@ -23,7 +24,7 @@ class TProgressBridge : public IProgress {
 
 // The recognition's events as the palette, the main window, the tip window
 // and the scan window show them.
-class TRecognitionWindows : public IRecognitionEvents {
+class TRecognitionWindows : public ISessionObserver {
  public:
   void ResultAvailable(bool available) override;
   void SlotsChanged() override;
@@ -51,8 +52,10 @@ class TClipboardBridge : public IClipboard {
   void Clear() override;
 };
 
-// The bridges above, one instance each for the program's life.
+// The bridges above, one instance each for the program's life; the events
+// reach the windows through AppSessionObserver.
 TPatternFinderHooks AppHooks();
+ISessionObserver* AppSessionObserver();
 ILongOperationObserver* AppLongOperationWindows();
 
 }  // namespace zor

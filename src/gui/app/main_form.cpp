@@ -60,7 +60,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   app.numHitsPerChar = 10;
   app.numConclusion = 6;
 
-  app.finder = std::make_unique<TPatternFinder>(app.database, app.marked, thresholds, AppHooks());
+  app.session = std::make_unique<TIdentificationSession>(app.database, app.marked, AppHooks(), thresholds);
+  app.session->SetObserver(AppSessionObserver());
 
   app.database.SetDataDirectory("");
   TDataDirectoryOptions options;
@@ -105,7 +106,7 @@ TMainForm::~TMainForm() {
   TZorApp& app = App();
   app.marked.MarkedCharacter = MonoBitmap();
   app.marked.ClearMarkedRect();
-  app.finder.reset();
+  app.session.reset();
   if (app.mainForm == this) app.mainForm = nullptr;
 }
 

@@ -143,7 +143,7 @@ void TMainForm::UpdateMenus() {
   for (const char* n :
        {"WindowCascadeItem", "WindowTileItem", "WindowArrangeItem", "WindowMinimizeItem"})
     Action(n)->setEnabled(children);
-  Action("Bericht1")->setEnabled(App().finder && App().finder->Count() > 0);
+  Action("Bericht1")->setEnabled(App().session && App().session->Finder().Count() > 0);
   Action("Drucken2")->setEnabled(active);
 }
 

@@ -53,7 +53,7 @@ void DestroyPermanentWindows() {
   app.charWindow = nullptr;
   app.reportWindow = nullptr;
   app.databaseWindow = nullptr;
-  app.finder.reset();
+  app.session.reset();
   app.handles.ClearAll();
 }
 

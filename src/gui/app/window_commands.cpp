@@ -51,7 +51,7 @@ void TMainForm::WindowDatabaseItemClick() {
 
 void TMainForm::WindowReportItemClick() {
   Free(App().reportWindow);
-  if (!App().finder || App().finder->Count() <= 0) return;
+  if (!App().session || App().session->Finder().Count() <= 0) return;
   Guarded(this, [&] { AddChild(new TReportForm()); });
 }
 

@@ -3,7 +3,7 @@
 
 #include "engine/database/database.h"
 #include "engine/recognition/marked_character.h"
-#include "engine/recognition/pattern_finder.h"
+#include "engine/identify/identification_session.h"
 
 class QWidget;
 
@@ -17,7 +17,9 @@ struct TZorApp {
   TDatabase database;                       // the data directory
   TDatabaseHandles handles;
   TMarkedCharacterBuffer marked;            // MarkedCharacter, MarkedRect, MarkedCounts
-  std::unique_ptr<TPatternFinder> finder;   // created in the main window's creation
+  // The identification: the slots, the run and the conclusion (created in
+  // the main window's creation; it watches `marked`).
+  std::unique_ptr<TIdentificationSession> session;
   int numHitsPerChar = 10, numConclusion = 6;
   // permanent windows (created at start-up, in this order)
   TMainForm* mainForm = nullptr; TZorDataDlg* zorDataDlg = nullptr; TFrmTools* palette = nullptr;

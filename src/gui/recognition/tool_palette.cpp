@@ -104,11 +104,14 @@ void TFrmTools::ToolPressed(int t) {
 // ---------------------------------------------------------------- characters
 
 void TFrmTools::ToggleCharacter(int ch) {
-  if (ch < 0 || ch >= kCharCount || !App().finder) return;
-  TPatternFinder& finder = *App().finder;
+  if (ch < 0 || ch >= kCharCount || !App().session) return;
+  TIdentificationSession& session = *App().session;
   Guarded(this, [&] {
-    const int result = finder.SetSlot(ch, finder.SlotState(ch) == chsEmpty ? 1 : 0);
-    if (result == srDone) charGrid_->RepaintCell(CellOfChar(ch));
+    // A named character's cell forgets it; an empty one takes the current one.
+    bool done = true;
+    if (session.Finder().SlotState(ch) == chsEmpty) done = session.Name(ch) == srDone;
+    else session.Forget(ch);
+    if (done) charGrid_->RepaintCell(CellOfChar(ch));
   });
 }
 
@@ -118,7 +121,7 @@ void TFrmTools::CharCellPressed(int cell) { ToggleCharacter(CellCharIndex(cell))
 
 void TFrmTools::CellColoursOf(int ch, QColor& background, QColor& letter) const {
   const TCellState state =
-      App().finder ? CharCellState(*App().finder, ch, selectedEntry_) : csEmpty;
+      App().session ? CharCellState(App().session->Finder(), ch, selectedEntry_) : csEmpty;
   const TCellColours c = CellColours(state);
   background = ToQColor(c.Background);
   letter = ToQColor(c.Letter);
@@ -157,8 +160,9 @@ void TFrmTools::SetEnabled(bool enabled) { setEnabled(enabled); }
 // ---------------------------------------------------------------- Result
 
 void TFrmTools::ResultButtonClick() {
-  if (!App().finder || !resultButton_->isEnabled()) return;
-  TPatternFinder& finder = *App().finder;
+  if (!App().session || !resultButton_->isEnabled()) return;
+  TIdentificationSession& session = *App().session;
+  const TPatternFinder& finder = session.Finder();
   if (finder.StoredCharCount() <= 1) {
     TOneCharForm local(this);
     TOneCharForm* ask = App().oneChar ? App().oneChar : &local;
@@ -172,7 +176,7 @@ void TFrmTools::ResultButtonClick() {
   // An error ends the command once reported: no result window then.
   bool ran = false;
   Guarded(this, [&] {
-    finder.RunSearch();
+    session.Run();
     ran = true;
   });
   if (!ran || finder.Count() <= 0) return;

@@ -82,9 +82,9 @@ void TReportForm::RebuildText() {
   TReportConclusion conclusion;
   TScoreTable scores{};
   for (auto& list : scores) list.fill(TScoreEntry{});
-  if (const TPatternFinder* finder = App().finder.get()) {
-    scores = finder->ScoreTable();
-    conclusion = ReportConclusionOf(finder->Conclusion());
+  if (const TIdentificationSession* session = App().session.get()) {
+    scores = session->Finder().ScoreTable();
+    conclusion = session->ReportConclusion();
   }
   const std::vector<std::string> lines =
       BuildReportText(header, scores, conclusion, {App().numHitsPerChar, App().numConclusion},

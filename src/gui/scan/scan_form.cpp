@@ -114,12 +114,9 @@ TScanForm::TScanForm(QWidget* parent) : QWidget(parent) {
   modified_ = false;
 
   App().currentScan = this;
-  // A new page starts a new run, unless the recognition has just started
-  // this page itself for a character named from the clipboard.
-  if (App().finder) {
-    if (!App().finder->PageOpen()) App().finder->ResetSlots();
-    App().finder->SetPageOpen(true);
-  }
+  // A new page starts a new run (unless the session has just opened this
+  // one itself for a character named from the clipboard).
+  if (App().session) App().session->OpenWindowPage();
 
   image_->SetScrollBox(scrollBox_);
   auto selection = std::make_unique<TSelection>(image_);
@@ -144,7 +141,7 @@ TScanForm::~TScanForm() {
   undoHandler_.reset();
   if (App().currentScan == this) {
     App().currentScan = nullptr;
-    if (App().finder) App().finder->SetPageOpen(false);
+    if (App().session) App().session->CloseWindowPage();
   }
 }
 
@@ -281,7 +278,8 @@ void TScanForm::CutMarkedCharacter() {
   TBusyCursor hourglass;
   TSelection* s = image_->Selection();
   if (!s) return;
-  zor::CutMarkedCharacter(picture(), s->State(), App().marked);
+  if (App().session) App().session->CutCurrentCharacter(picture(), s->State());
+  else zor::CutMarkedCharacter(picture(), s->State(), App().marked);
 }
 
 std::optional<TRegion> TScanForm::WandRegion(int x, int y) {

@@ -34,8 +34,9 @@ MonoBitmap TwoBlocks() {
 
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest() : session(box.str()) { session.SetObserver(&rec); }
+  SessionTest() : database(box.str()), session(database) { session.SetObserver(&rec); }
   test::Sandbox box;
+  TDatabase database;
   TIdentificationSession session;
   Recorder rec;
 };
