@@ -136,8 +136,7 @@ TScanForm::TScanForm(QWidget* parent) : QWidget(parent) {
 }
 
 TScanForm::~TScanForm() {
-  delete task_;  // its destruction clears task_ and enables the palette
-  task_ = nullptr;
+  EndTask();
   undoHandler_.reset();
   if (App().currentScan == this) {
     App().currentScan = nullptr;
@@ -296,40 +295,55 @@ std::optional<TRegion> TScanForm::WandRegion(int x, int y) {
   return zor::WandRegion(image_->EditBitmap(), x, y);
 }
 
-TMouseTask* TScanForm::CreateTask(int tool) {
+std::unique_ptr<TMouseTask> TScanForm::CreateTask(int tool) {
   switch (tool) {
-    case 0: return new TWandTask(this);
-    case 1: return new TPolygonTask(this);
-    case 2: return new TRectTask(this);
-    case 3: return new TRubberTask(this);
-    case 4: return new TFilterTask(this);
-    case 5: return new TTurnTask(this);
+    case 0: return std::make_unique<TWandTask>(this);
+    case 1: return std::make_unique<TPolygonTask>(this);
+    case 2: return std::make_unique<TRectTask>(this);
+    case 3: return std::make_unique<TRubberTask>(this);
+    case 4: return std::make_unique<TFilterTask>(this);
+    case 5: return std::make_unique<TTurnTask>(this);
     default: return nullptr;
   }
+}
+
+void TScanForm::EndTask() {
+  if (!task_) return;
+  task_.reset();
+  if (App().palette) App().palette->SetEnabled(true);
+}
+
+void TScanForm::EndFinishedTask() {
+  if (task_ && task_->Finished()) EndTask();
 }
 
 void TScanForm::ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(this, [&] {
     // A polygon collects several clicks in one task.
-    if (!dynamic_cast<TPolygonTask*>(task_)) {
-      delete task_;
-      task_ = nullptr;
-      if (App().palette) task_ = CreateTask(App().palette->CurrentTool());
+    if (!dynamic_cast<TPolygonTask*>(task_.get())) {
+      EndTask();
+      if (App().palette) {
+        task_ = CreateTask(App().palette->CurrentTool());
+        if (task_) App().palette->SetEnabled(false);
+      }
     }
     if (task_) task_->MouseDown(button, shift, x, y);
   });
+  EndFinishedTask();
 }
 
 void TScanForm::ImageMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(this, [&] {
     if (task_) task_->MouseMove(shift, x, y);
   });
+  EndFinishedTask();
 }
 
 void TScanForm::ImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
   Guarded(this, [&] {
     if (task_) task_->MouseUp(button, shift, x, y);
   });
+  EndFinishedTask();
 }
 
 void TScanForm::FormKeyPress(const QString& text) {

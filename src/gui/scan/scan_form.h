@@ -11,6 +11,7 @@
 #include "engine/scan/region.h"
 #include "engine/scan/selection.h"
 #include "engine/scan/undo.h"
+#include "gui/scan/tasks/task_host.h"
 #include "gui/scan/undo_menu.h"
 
 class QScrollArea;
@@ -29,7 +30,7 @@ class TPelPic;
 // and makes it the current scan window; destroying it clears that.
 // Operations that fail throw ZorError (load, save); mouse and key handlers
 // show errors in the standard error box instead.
-class TScanForm : public QWidget {
+class TScanForm : public QWidget, public TTaskHost {
   Q_OBJECT
  public:
   // Picture file names are cut to this many characters.
@@ -46,39 +47,42 @@ class TScanForm : public QWidget {
   QString ScanFileName() const;
   bool Modified() const { return modified_; }
   // The editing tools mark the picture changed.
-  void SetModified(bool value) { modified_ = value; }
+  void SetModified(bool value) override { modified_ = value; }
   // Does nothing unless the clipboard holds an image.
   void PasteFromClipboard();
   void ShowCharacterBitmap(const MonoBitmap& b);
 
   void UpdateCursor();
-  void UpdateMonochromeTools();
+  void UpdateMonochromeTools() override;
   void FitWindowToPicture();
-  void RefreshView();
-  void ClearSelection();
+  void RefreshView() override;
+  void ClearSelection() override;
   // Combines a copy of region (none for nullptr) into the selection; the
   // caller keeps its region.
-  void CombineSelection(const TRegion* region, TSelectCombine combine);
-  void CutMarkedCharacter();
+  void CombineSelection(const TRegion* region, TSelectCombine combine) override;
+  void CutMarkedCharacter() override;
   // The ink 4-connected to (x, y), or none when that pixel is not black. A
   // colour picture is first made monochrome, keyed on the clicked colour.
-  std::optional<TRegion> WandRegion(int x, int y);
+  std::optional<TRegion> WandRegion(int x, int y) override;
 
   // The one undo step of the pixel-changing tools: BeginUndoable(kind)
   // replaces it by a copy of the picture (kind 0: none); UndoRedo empties
   // the selection and exchanges the pictures. Opening, pasting and the
   // window's end drop it.
-  void BeginUndoable(std::uint8_t kind);
+  void BeginUndoable(std::uint8_t kind) override;
   void UndoRedo();
   const TUndoHandler* UndoHandler() const { return undoHandler_.get(); }
 
-  const Picture& picture() const;
-  TPelPic* image() const { return image_; }
-  QScrollArea* ScrollBox() const { return scrollBox_; }
+  const Picture& picture() const override;
+  TPelPic* image() const override { return image_; }
+  QScrollArea* ScrollBox() const override { return scrollBox_; }
+  int ViewWidth() const override { return width(); }
+  int ViewHeight() const override { return height(); }
+  QWidget* DialogParent() override { return this; }
 
-  // The task receiving the mouse, or nullptr.
-  TMouseTask* Task() const { return task_; }
-  void ClearTask() { task_ = nullptr; }
+  // The task receiving the mouse, or nullptr. While there is one the
+  // palette is disabled.
+  TMouseTask* Task() const { return task_.get(); }
 
   // The three mouse events of the picture, in picture coordinates.
   void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -96,11 +100,15 @@ class TScanForm : public QWidget {
 
  private:
   QWidget* OuterWindow();
-  TMouseTask* CreateTask(int tool);
+  std::unique_ptr<TMouseTask> CreateTask(int tool);
+  // Ends the task (when there is one) and enables the palette again.
+  void EndTask();
+  // Ends the task once its operation is over.
+  void EndFinishedTask();
 
   QScrollArea* scrollBox_ = nullptr;
   TPelPic* image_ = nullptr;
-  TMouseTask* task_ = nullptr;  // owned
+  std::unique_ptr<TMouseTask> task_;
   TUndoMenuItem undoMenu_;       // declared before the step, which tells it at its end
   std::unique_ptr<TUndoHandler> undoHandler_;
   bool modified_ = false;

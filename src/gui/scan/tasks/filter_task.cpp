@@ -6,13 +6,13 @@
 #include "engine/scan/undo.h"
 #include "gui/app/busy_cursor.h"
 #include "gui/scan/pel_pic.h"
-#include "gui/scan/scan_form.h"
+#include "gui/scan/tasks/task_host.h"
 
 namespace zor {
 
 void TFilterTask::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-  FreeAtExit freeAtExit(this);
-  TScanForm* scan = form();
+  FinishAtExit finishAtExit(this);
+  TTaskHost* scan = host();
   scan->ClearSelection();
   scan->BeginUndoable(ukFilter);
   const bool right = button == Qt::RightButton;

@@ -5,16 +5,16 @@
 #include <QTimer>
 
 #include "gui/scan/pel_pic.h"
-#include "gui/scan/scan_form.h"
+#include "gui/scan/tasks/task_host.h"
 
 namespace zor {
 
-TLineTask::TLineTask(TScanForm* form) : TScanFormTask(form) {}
+TLineTask::TLineTask(TTaskHost* host) : TScanFormTask(host) {}
 
 TLineTask::~TLineTask() {
   delete scrollTimer_;
   // A band left on screen by an interrupted task would never go away.
-  if (TPelPic* pic = form()->image()) pic->ClearBands();
+  if (TPelPic* pic = host()->image()) pic->ClearBands();
 }
 
 void TLineTask::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
@@ -36,7 +36,7 @@ void TLineTask::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     DrawShape();
 }
 
-void TLineTask::DrawShape() { form()->image()->DrawBandLine(startPoint_, currentPoint_); }
+void TLineTask::DrawShape() { host()->image()->DrawBandLine(startPoint_, currentPoint_); }
 
 bool TLineTask::ScrollTimerActive() const { return scrollTimer_ && scrollTimer_->isActive(); }
 
@@ -49,16 +49,16 @@ void TLineTask::StopScrolling() {
 // position: the step holds while the mouse stays outside in the same
 // direction and ends when a move brings it back inside.
 void TLineTask::UpdateScrolling(int x, int y) {
-  QScrollArea* box = form()->ScrollBox();
+  QScrollArea* box = host()->ScrollBox();
   if (!box) return;
   const QScrollBar* h = box->horizontalScrollBar();
   const QScrollBar* v = box->verticalScrollBar();
   int dx = 0, dy = 0;
-  if (x > currentPoint_.x() && x > form()->width() + h->value())
+  if (x > currentPoint_.x() && x > host()->ViewWidth() + h->value())
     dx = h->singleStep();
   else if (x < currentPoint_.x() && x < h->value())
     dx = -h->singleStep();
-  if (y > currentPoint_.y() && y > form()->height() + v->value())
+  if (y > currentPoint_.y() && y > host()->ViewHeight() + v->value())
     dy = v->singleStep();
   else if (y < currentPoint_.y() && y < v->value())
     dy = -v->singleStep();
@@ -76,7 +76,7 @@ void TLineTask::UpdateScrolling(int x, int y) {
 }
 
 void TLineTask::ScrollTimerTick() {
-  QScrollArea* box = form()->ScrollBox();
+  QScrollArea* box = host()->ScrollBox();
   if (!box) return;
   // The scroll bars keep their values within range.
   if (scrollStep_.x() != 0)

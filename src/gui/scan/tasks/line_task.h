@@ -14,7 +14,7 @@ class TLineTask : public TScanFormTask {
  public:
   static constexpr int kScrollInterval = 150;  // milliseconds
 
-  explicit TLineTask(TScanForm* form);
+  explicit TLineTask(TTaskHost* host);
   ~TLineTask() override;
 
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

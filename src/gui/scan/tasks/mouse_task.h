@@ -5,7 +5,7 @@
 
 namespace zor {
 
-class TScanForm;
+class TTaskHost;
 
 // A tool's work on the picture: created by the scan window on a press,
 // given the mouse until its operation is over. Coordinates are picture
@@ -16,40 +16,43 @@ class TMouseTask {
   virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
   virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // The operation is over: the window ends the task after the event that
+  // finished it, also when that event failed.
+  bool Finished() const { return finished_; }
+
+ protected:
+  void Finish() { finished_ = true; }
+
+ private:
+  bool finished_ = false;
 };
 
-// A task of a scan window. While it lives the tool palette is disabled, so
-// the current tool cannot change under it; its destruction enables the
-// palette again and clears the window's Task.
-//
-// Ownership: the window's Task owns the task. A task whose operation is
-// over frees itself (Free), which ends its own dispatch: after Free nothing
-// of the task may be touched.
+// A task of a scan window, owned by the window while it lives (the window
+// keeps the palette disabled meanwhile, so the current tool cannot change
+// under it).
 class TScanFormTask : public TMouseTask {
  public:
-  explicit TScanFormTask(TScanForm* form);
-  ~TScanFormTask() override;
+  explicit TScanFormTask(TTaskHost* host) : host_(host) {}
   TScanFormTask(const TScanFormTask&) = delete;
   TScanFormTask& operator=(const TScanFormTask&) = delete;
 
  protected:
-  TScanForm* form() const { return form_; }
-  void Free() { delete this; }
+  TTaskHost* host() const { return host_; }
 
-  // Frees the task when the scope ends, also when the operation throws.
-  class FreeAtExit {
+  // Finishes the task when the scope ends, also when the operation throws.
+  class FinishAtExit {
    public:
-    explicit FreeAtExit(TScanFormTask* t) : t_(t) {}
-    ~FreeAtExit() { t_->Free(); }
-    FreeAtExit(const FreeAtExit&) = delete;
-    FreeAtExit& operator=(const FreeAtExit&) = delete;
+    explicit FinishAtExit(TScanFormTask* t) : t_(t) {}
+    ~FinishAtExit() { t_->Finish(); }
+    FinishAtExit(const FinishAtExit&) = delete;
+    FinishAtExit& operator=(const FinishAtExit&) = delete;
 
    private:
     TScanFormTask* t_;
   };
 
  private:
-  TScanForm* form_;
+  TTaskHost* host_;
 };
 
 // The combine mode of the modifiers: Ctrl subtracts (also with Shift),

@@ -4,11 +4,11 @@
 
 #include "engine/scan/region.h"
 #include "gui/scan/pel_pic.h"
-#include "gui/scan/scan_form.h"
+#include "gui/scan/tasks/task_host.h"
 
 namespace zor {
 
-TPolygonTask::TPolygonTask(TScanForm* form) : TLineTask(form) {}
+TPolygonTask::TPolygonTask(TTaskHost* host) : TLineTask(host) {}
 
 void TPolygonTask::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 
@@ -27,7 +27,7 @@ void TPolygonTask::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers shift, int x
       p = points_.front();
       // Drawing the edges once more takes them off the screen.
       for (std::size_t i = 1; i < points_.size(); ++i)
-        form()->image()->DrawBandLine(QPoint(points_[i - 1].x, points_[i - 1].y),
+        host()->image()->DrawBandLine(QPoint(points_[i - 1].x, points_[i - 1].y),
                                       QPoint(points_[i].x, points_[i].y));
       closed_ = true;
     }
@@ -35,10 +35,10 @@ void TPolygonTask::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers shift, int x
   }
   if (!closed_) return;
 
-  FreeAtExit freeAtExit(this);
+  FinishAtExit finishAtExit(this);
   const TRegion region = TRegion::FromPolygon(points_);
-  form()->CombineSelection(&region, CombineOfShift(shift));
-  form()->CutMarkedCharacter();
+  host()->CombineSelection(&region, CombineOfShift(shift));
+  host()->CutMarkedCharacter();
 }
 
 }  // namespace zor

@@ -11,7 +11,7 @@ namespace zor {
 // Between clicks the band runs from the last vertex to the mouse.
 class TPolygonTask : public TLineTask {
  public:
-  explicit TPolygonTask(TScanForm* form);
+  explicit TPolygonTask(TTaskHost* host);
 
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

@@ -6,15 +6,15 @@
 #include "engine/scan/undo.h"
 #include "gui/scan/pel_pic.h"
 #include "gui/scan/rub_frm.h"
-#include "gui/scan/scan_form.h"
+#include "gui/scan/tasks/task_host.h"
 
 namespace zor {
 
 void TRubberTask::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-  TScanForm* scan = form();
+  TTaskHost* scan = host();
   if (button == Qt::RightButton) {
-    FreeAtExit freeAtExit(this);
-    TRubFrm dialog(scan);
+    FinishAtExit finishAtExit(this);
+    TRubFrm dialog(scan->DialogParent());
     dialog.SetEraserWidth(ReadRubberWidth());
     if (dialog.exec() == QDialog::Accepted) WriteRubberWidth(dialog.EraserWidth());
     return;
@@ -28,7 +28,7 @@ void TRubberTask::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x
 
 void TRubberTask::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   if (!erasing_) return;
-  TScanForm* scan = form();
+  TTaskHost* scan = host();
   const TRect r = EraseAlong(scan->image()->EditBitmap(), TPoint{last_.x(), last_.y()},
                              TPoint{x, y}, width_, shift.testFlag(Qt::ControlModifier));
   last_ = QPoint(x, y);
@@ -37,6 +37,6 @@ void TRubberTask::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     scan->image()->BitmapChangedIn(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
 }
 
-void TRubberTask::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Free(); }
+void TRubberTask::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Finish(); }
 
 }  // namespace zor

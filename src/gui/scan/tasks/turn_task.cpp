@@ -6,7 +6,7 @@
 #include "gui/app/busy_cursor.h"
 #include "gui/app/zor_app.h"
 #include "gui/scan/pel_pic.h"
-#include "gui/scan/scan_form.h"
+#include "gui/scan/tasks/task_host.h"
 
 namespace zor {
 
@@ -15,7 +15,7 @@ namespace {
 // Marks the picture changed when the scope ends, also on failure.
 class MarkModified {
  public:
-  MarkModified(TScanForm* scan, bool active) : scan_(scan), active_(active) {}
+  MarkModified(TTaskHost* scan, bool active) : scan_(scan), active_(active) {}
   ~MarkModified() {
     if (active_) scan_->SetModified(true);
   }
@@ -23,16 +23,16 @@ class MarkModified {
   MarkModified& operator=(const MarkModified&) = delete;
 
  private:
-  TScanForm* scan_;
+  TTaskHost* scan_;
   bool active_;
 };
 
 }  // namespace
 
 void TTurnTask::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-  FreeAtExit freeAtExit(this);
+  FinishAtExit finishAtExit(this);
   TLineTask::MouseUp(button, shift, x, y);
-  TScanForm* scan = form();
+  TTaskHost* scan = host();
   // The tool is offered for monochrome pictures only.
   if (!scan->picture().isMonochrome()) return;
   TBusyCursor hourglass;
