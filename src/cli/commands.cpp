@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <ostream>
+#include "engine/app/text_numbers.h"
 
 #include "cli/cli_args.h"
 #include "cli/command_factories.h"
@@ -46,7 +47,7 @@ class TextCommand : public Command {
 };
 
 std::string VersionText() {
-  std::string version = TextTable::Builtin().Text(91);
+  std::string version = TextTable::Builtin().Text(text::kVersion);
   while (!version.empty() && version.back() == ' ') version.pop_back();
   return "zorbalin-cli " + version + "\n";
 }

@@ -1,6 +1,7 @@
 #include "cli/command_factories.h"
 
 #include <algorithm>
+#include "engine/app/text_numbers.h"
 #include <optional>
 #include <ostream>
 #include <set>
@@ -56,8 +57,8 @@ class WarningCollector : public ISessionObserver {
   void Tip(TTip tip) override {
     const std::string& who = session_.Context();
     const std::string prefix = who.empty() ? "" : who + ": ";
-    if (tip == TTip::CharacterTooSmall) warnings.push_back(prefix + TipText(3020, 3030));
-    else if (tip == TTip::NothingSelected) warnings.push_back(prefix + TipText(3100, 3110));
+    if (tip == TTip::CharacterTooSmall) warnings.push_back(prefix + TipText(text::kTipCharacterTooSmall, text::kTipCharacterTooSmallEnd));
+    else if (tip == TTip::NothingSelected) warnings.push_back(prefix + TipText(text::kTipNothingSelected, text::kTipNothingSelectedEnd));
   }
   std::vector<std::string> warnings;
 

@@ -1,5 +1,6 @@
 #include "engine/identify/identification_session.h"
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/recognition/char_index.h"
@@ -12,7 +13,7 @@ namespace zor {
 
 namespace {
 
-constexpr int kOneCharacterText = 1410;
+constexpr int kOneCharacterText = text::kOnlyOneCharacter;
 
 }  // namespace
 
@@ -163,7 +164,7 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
   info.counts = marked_.MarkedCounts;
   info.source = source;
   info.confidence = confidence;
-  const auto result = static_cast<TSetSlotResult>(finder_->SetSlot(ch, chsMarked));
+  const TSetSlotResult result = finder_->SetSlot(ch, chsMarked);
   if (result == srDone) named_.push_back(info);
   return result;
 }

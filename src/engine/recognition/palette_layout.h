@@ -11,6 +11,20 @@ class TPatternFinder;
 // ---------------------------------------------------------------- tools
 
 inline constexpr int kPaletteToolCount = 6;
+
+// The tools in palette order, and masks of them (bit 1 << tool).
+enum TPaletteTool : int {
+  kToolWand = 0,
+  kToolPolygon = 1,
+  kToolRect = 2,
+  kToolRubber = 3,
+  kToolFilter = 4,
+  kToolTurn = 5,
+};
+constexpr int ToolBit(TPaletteTool t) { return 1 << t; }
+inline constexpr int kAllTools = (1 << kPaletteToolCount) - 1;
+// The tools that work on monochrome pictures only.
+inline constexpr int kMonochromeTools = ToolBit(kToolPolygon) | ToolBit(kToolRect) | ToolBit(kToolTurn);
 inline constexpr int kToolGridColumns = 3;
 inline constexpr int kToolGridRows = 2;
 inline constexpr int kToolIconSize = 16;  // icon t is the square at x = 16 t of the strip

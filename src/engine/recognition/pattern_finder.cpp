@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/app/text_numbers.h"
 #include "engine/core/picture.h"
 
 namespace zor {
@@ -11,7 +12,7 @@ namespace zor {
 namespace {
 
 constexpr int kProgressEvery = 100;
-constexpr int kAnalysingText = 1045;
+constexpr int kAnalysingText = text::kAnalysingCharacter;
 constexpr const char* kAnalysingFallback = "Analysing character '%s'";
 
 // The first "%s" replaced by the letter.
@@ -103,7 +104,7 @@ int TPatternFinder::StoredCharCount() const {
   return CountSlotsInState(chsSearched) + CountSlotsInState(chsMarked);
 }
 
-int TPatternFinder::SetSlot(int i, int newState) {
+TSetSlotResult TPatternFinder::SetSlot(int i, std::uint8_t newState) {
   if (i < 0 || i >= kCharCount) return srNothingSelected;
   if (newState == chsMarked) {
     if (slots_[i].State != chsEmpty) return srOccupied;
@@ -138,7 +139,7 @@ int TPatternFinder::SetSlot(int i, int newState) {
     if (events()) events()->ResultAvailable(StoredCharCount() > 0);
     return srDone;
   }
-  slots_[i].State = static_cast<std::uint8_t>(newState);
+  slots_[i].State = newState;
   return srDone;
 }
 

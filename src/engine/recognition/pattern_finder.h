@@ -65,7 +65,7 @@ class TPatternFinder {
   // newState 1 stores the current character (or a clipboard bitmap) in an
   // empty slot, 0 clears the slot, anything else just sets the state byte.
   // An index outside 0..61 changes nothing and gives srNothingSelected.
-  int SetSlot(int i, int newState);
+  TSetSlotResult SetSlot(int i, std::uint8_t newState);
   void StoreCurrentCharacter(int i);
   // Replaces the current character by the clipboard bitmap (black pixels
   // only); false when there is no bitmap to take.

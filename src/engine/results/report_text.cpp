@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/database/database.h"
@@ -40,7 +41,7 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
                                          TReportLimits limits, const TDatabase& db,
                                          const TextTable& texts) {
   limits = ClampReportLimits(limits);
-  const std::string all = texts.Text(1021).substr(0, 20);
+  const std::string all = texts.Text(text::kAllCharacters).substr(0, 20);
   std::vector<std::string> lines;
   if (header) {
     lines.push_back(*header);
@@ -50,7 +51,7 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
     const TScoreList& list = scores[ch];
     if (ScorePosition(list, 1).Font == kNoFont) continue;
     lines.emplace_back();
-    lines.push_back(texts.Text(1001) + IndexChar(ch));
+    lines.push_back(texts.Text(text::kCompareWithCharacter) + IndexChar(ch));
     for (int p = 1; p <= limits.NumHitsPerChar; ++p) {
       const TScoreEntry& hit = ScorePosition(list, p);
       if (hit.Font == kNoFont) continue;
@@ -58,7 +59,7 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
     }
   }
   lines.emplace_back();
-  lines.push_back(texts.Text(1003));
+  lines.push_back(texts.Text(text::kConclusion));
   const std::size_t shown =
       std::min(conclusion.Entries.size(), static_cast<std::size_t>(limits.NumConclusion));
   for (std::size_t k = 0; k < shown; ++k) {

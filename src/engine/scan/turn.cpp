@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/progress.h"
 
@@ -30,7 +31,7 @@ namespace {
 
 using Word = MonoBitmap::Word;
 
-constexpr int kTurnMessage = 1050;
+constexpr int kTurnMessage = text::kTurning;
 
 // Above this |sin|, y' changes every few pixels along a row and mapping runs
 // by their ends stops paying; pixels are mapped one by one there.

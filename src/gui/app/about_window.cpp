@@ -1,6 +1,7 @@
 #include "gui/app/about_window.h"
 
 #include <QGuiApplication>
+#include "engine/app/text_numbers.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -46,21 +47,21 @@ TFLogo::TFLogo(QWidget* parent)
   image_->setPixmap(QPixmap(QStringLiteral(":/about/about.png")));
 
   label1_ = SmallWhiteLabel(
-      QString::fromStdString(LoadText(1010) + " " + LoadText(91) + LoadText(1000)), this);
+      QString::fromStdString(LoadText(text::kAboutProgram) + " " + LoadText(text::kVersion) + LoadText(text::kLanguage)), this);
   label1_->setGeometry(8, 336, 329, 11);
   // The licence text needs four lines: a pixel smaller than the others and
   // a few pixels taller than its place, so that none is cut off.
-  label2_ = SmallWhiteLabel(QString::fromStdString(LoadText(1011)), this);
+  label2_ = SmallWhiteLabel(QString::fromStdString(LoadText(text::kAboutLicence)), this);
   QFont licence = label2_->font();
   licence.setPixelSize(8);
   label2_->setFont(licence);
   label2_->setGeometry(8, 348, 329, 36);
   label2_->setWordWrap(true);
   label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label3_ = SmallWhiteLabel(QString::fromStdString(LoadText(1012)), this);
+  label3_ = SmallWhiteLabel(QString::fromStdString(LoadText(text::kAboutCopyright)), this);
   label3_->setGeometry(8, 384, 335, 13);
 
-  auto* ok = new QPushButton(QString::fromStdString(LoadText(1200)), this);
+  auto* ok = new QPushButton(QString::fromStdString(LoadText(text::kOk)), this);
   ok->setGeometry(120, 408, 89, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

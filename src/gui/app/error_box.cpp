@@ -1,6 +1,7 @@
 #include "gui/app/error_box.h"
 
 #include <QMessageBox>
+#include "engine/app/text_numbers.h"
 
 #include "engine/app/text_table.h"
 #include "gui/app/tip_window.h"
@@ -18,7 +19,7 @@ void ShowError(QWidget* parent, const std::exception& e) {
   const QString message = QString::fromUtf8(e.what());
   LastError() = message;
   if (ModalDialogsOffForTests()) return;
-  QMessageBox::critical(parent, QString::fromStdString(LoadText(90)), message);
+  QMessageBox::critical(parent, QString::fromStdString(LoadText(text::kProductName)), message);
 }
 
 QString LastErrorMessage() { return LastError(); }

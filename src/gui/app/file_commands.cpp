@@ -1,5 +1,6 @@
 // The File menu's commands.
 #include <QFileDialog>
+#include "engine/app/text_numbers.h"
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMdiArea>
@@ -56,7 +57,7 @@ QString TMainForm::SaveAsPreset(const QString& name) {
 }
 
 QString TMainForm::RunOpenDialog(const QString& directory) {
-  QFileDialog dialog(this, QString::fromStdString(LoadText(2003)).remove(QLatin1Char('&')),
+  QFileDialog dialog(this, QString::fromStdString(LoadText(text::kOpen)).remove(QLatin1Char('&')),
                      directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -66,7 +67,7 @@ QString TMainForm::RunOpenDialog(const QString& directory) {
 }
 
 QString TMainForm::RunSaveDialog(const QString& preset) {
-  QFileDialog dialog(this, QString::fromStdString(LoadText(2006)).remove(QLatin1Char('&')));
+  QFileDialog dialog(this, QString::fromStdString(LoadText(text::kSaveAs)).remove(QLatin1Char('&')));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("Windows Bitmap (*.bmp)"));
@@ -79,7 +80,7 @@ QString TMainForm::RunSaveDialog(const QString& preset) {
 void TMainForm::NewScanWindow(const QString& name) {
   if (TScanForm* old = App().currentScan) delete Holder(old);
   auto* scan = new TScanForm();
-  scan->setWindowTitle(name.isEmpty() ? QString::fromStdString(LoadText(1020)) : name);
+  scan->setWindowTitle(name.isEmpty() ? QString::fromStdString(LoadText(text::kUntitled)) : name);
   AddChild(scan);
   if (!name.isEmpty()) Guarded(this, [&] { scan->OpenPicture(name); });
   UpdateMenus();

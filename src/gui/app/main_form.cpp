@@ -1,6 +1,7 @@
 #include "gui/app/main_form.h"
 
 #include <QApplication>
+#include "engine/app/text_numbers.h"
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -80,9 +81,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   }
   app.database.SetDataDirectory(location.directory);
 
-  setWindowTitle(QString::fromStdString(LoadText(90) + " " + LoadText(91) + LoadText(1000)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kProductName) + " " + LoadText(text::kVersion) + LoadText(text::kLanguage)));
   CreateMenus();
-  printer_->setDocName(QString::fromStdString(LoadText(90)));
+  printer_->setDocName(QString::fromStdString(LoadText(text::kProductName)));
 
   app.reportWindow = nullptr;
   app.databaseWindow = nullptr;

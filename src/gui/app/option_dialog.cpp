@@ -1,6 +1,7 @@
 #include "gui/app/option_dialog.h"
 
 #include <QComboBox>
+#include "engine/app/text_numbers.h"
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,28 +22,28 @@ QComboBox* NumberList(QWidget* parent, int last) {
 }  // namespace
 
 TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(1250)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kOptionsTitle)));
   setFixedSize(409, 116);
   QFont f = font();
   f.setBold(true);
   f.setPointSize(8);
   setFont(f);
 
-  auto* label1 = new QLabel(QString::fromStdString(LoadText(1260)), this);
+  auto* label1 = new QLabel(QString::fromStdString(LoadText(text::kFontsToSearch)), this);
   label1->move(16, 16);
   combo1_ = NumberList(this, 40);
   combo1_->setGeometry(320, 8, 69, 21);
-  auto* label2 = new QLabel(QString::fromStdString(LoadText(1261)), this);
+  auto* label2 = new QLabel(QString::fromStdString(LoadText(text::kFontsInConclusion)), this);
   label2->move(16, 40);
   combo2_ = NumberList(this, 61);
   combo2_->setGeometry(320, 40, 69, 21);
 
   auto* bottom = new QFrame(this);
   bottom->setGeometry(0, 116 - 41, 409, 41);
-  ok_ = new QPushButton(QString::fromStdString(LoadText(1200)), bottom);
+  ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), bottom);
   ok_->setGeometry(104, 7, 93, 27);
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QString::fromStdString(LoadText(1201)), bottom);
+  cancel_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), bottom);
   cancel_->setGeometry(212, 7, 93, 27);
   connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "gui/app/progress_window.h"
 
 #include <climits>
+#include "engine/app/text_numbers.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -51,7 +52,7 @@ TGauge::TGauge(QWidget* parent)
   bar_ = new TGaugeBar(panel1);
   bar_->setGeometry(4, 4, 201, 9);
 
-  abort_ = new QPushButton(QString::fromStdString(LoadText(1046)), this);
+  abort_ = new QPushButton(QString::fromStdString(LoadText(text::kAbortButton)), this);
   abort_->setGeometry(79, 64, 101, 29);
   abort_->setDefault(true);
   connect(abort_, &QPushButton::clicked, this, [this] { aborted_ = true; });

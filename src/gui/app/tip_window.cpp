@@ -1,6 +1,7 @@
 #include "gui/app/tip_window.h"
 
 #include <QCheckBox>
+#include "engine/app/text_numbers.h"
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -43,7 +44,7 @@ bool ModalDialogsOffForTests() { return g_modalOff; }
 THinweisForm::THinweisForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-  setWindowTitle(QString::fromStdString(LoadText(1360)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kTipTitle)));
   setFixedSize(427, 273);
 
   auto* upper = new QFrame(this);
@@ -55,11 +56,11 @@ THinweisForm::THinweisForm(QWidget* parent)
 
   auto* lower = new QFrame(this);
   lower->setGeometry(0, 273 - 45, 427, 45);
-  auto* ok = new QPushButton(QString::fromStdString(LoadText(1200)), lower);
+  auto* ok = new QPushButton(QString::fromStdString(LoadText(text::kOk)), lower);
   ok->setGeometry(8, 8, 89, 29);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  suppress_ = new QCheckBox(QString::fromStdString(LoadText(1361)), lower);
+  suppress_ = new QCheckBox(QString::fromStdString(LoadText(text::kSuppressTip)), lower);
   suppress_->setGeometry(112, 14, 301, 17);
   connect(suppress_, &QCheckBox::clicked, this, [this](bool checked) {
     if (lastTip_ < 0 || lastTip_ >= kTipCount) return;

@@ -1,6 +1,7 @@
 #include "gui/database/foundry_dialog.h"
 
 #include <algorithm>
+#include "engine/app/text_numbers.h"
 
 #include <QEvent>
 #include <QStringList>
@@ -24,7 +25,7 @@ constexpr int kPictureListLast = 999;  // the list ends at its first empty text 
 }  // namespace
 
 THerstellDlg::THerstellDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(1203)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kTypeFoundryTitle)));
   QFont f(QStringLiteral("Sans Serif"), 8);
   f.setStyleHint(QFont::SansSerif);
   f.setBold(true);
@@ -34,12 +35,12 @@ THerstellDlg::THerstellDlg(QWidget* parent) : QDialog(parent) {
   list_->setObjectName(QStringLiteral("ListBox"));
   list_->setUniformItemSizes(true);
   list_->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
-  ok_ = new QPushButton(QString::fromStdString(LoadText(1200)), this);
+  ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), this);
   ok_->setObjectName(QStringLiteral("OKBtn"));
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QString::fromStdString(LoadText(1201)), this);
+  cancel_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), this);
   cancel_->setObjectName(QStringLiteral("CancelBtn"));
-  help_ = new QPushButton(QString::fromStdString(LoadText(1202)), this);
+  help_ = new QPushButton(QString::fromStdString(LoadText(text::kHelp)), this);
   help_->setObjectName(QStringLiteral("HelpBtn"));
   help_->setVisible(false);
 

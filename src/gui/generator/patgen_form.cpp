@@ -1,6 +1,7 @@
 #include "gui/generator/patgen_form.h"
 
 #include <QCloseEvent>
+#include "engine/app/text_numbers.h"
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ TPatgenForm::TPatgenForm(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
   setWindowModality(Qt::ApplicationModal);
-  setWindowTitle(Text(1500));
+  setWindowTitle(Text(text::kGeneratingPatterns));
 
   // The lowered panel filling the client area; it scrolls when the screen
   // is smaller than the surface.
@@ -39,7 +40,7 @@ TPatgenForm::TPatgenForm(QWidget* parent)
 
   auto* bottom = new QFrame(this);
   bottom->setFixedHeight(kButtonPanelHeight);
-  abortBtn_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Text(1201), bottom);
+  abortBtn_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Text(text::kAbort), bottom);
   abortBtn_->setGeometry(8, 8, 97, 25);
   connect(abortBtn_, &QPushButton::clicked, this, [this] { abort_ = true; });
   statusLabel_ = new QLabel(QString(), bottom);

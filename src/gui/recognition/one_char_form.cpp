@@ -1,6 +1,7 @@
 #include "gui/recognition/one_char_form.h"
 
 #include <QFrame>
+#include "engine/app/text_numbers.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -33,20 +34,20 @@ TOneCharForm::TOneCharForm(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
 
   auto* upper = LoweredPanel(this);
-  auto* label1 = new QLabel(Text(1410), upper);
+  auto* label1 = new QLabel(Text(text::kOnlyOneCharacter), upper);
   label1->setGeometry(8, 8, 297, 77);
   label1->setWordWrap(true);
   label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* label2 = new QLabel(Text(1415), upper);
+  auto* label2 = new QLabel(Text(text::kSearchWithOneCharacter), upper);
   label2->setGeometry(8, 84, 297, 45);
   label2->setWordWrap(true);
   label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* lower = LoweredPanel(this);
   lower->setFixedHeight(kButtonPanelHeight);
-  btnYes_ = new QPushButton(QIcon(QStringLiteral(":/palette/yes.png")), Text(1400), lower);
+  btnYes_ = new QPushButton(QIcon(QStringLiteral(":/palette/yes.png")), Text(text::kYes), lower);
   btnYes_->setGeometry(167, 6, 89, 29);
-  btnCancel_ = new QPushButton(Text(1201), lower);
+  btnCancel_ = new QPushButton(Text(text::kAbort), lower);
   btnCancel_->setGeometry(59, 6, 89, 29);
   btnCancel_->setDefault(true);
   connect(btnYes_, &QPushButton::clicked, this, &QDialog::accept);

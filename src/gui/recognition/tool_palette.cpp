@@ -1,6 +1,7 @@
 #include "gui/recognition/tool_palette.h"
 
 #include <QCloseEvent>
+#include "engine/app/text_numbers.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,7 +39,7 @@ QColor ToQColor(Rgb c) { return QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFF))
 TFrmTools::TFrmTools(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint) {
-  setWindowTitle(Text(1040));
+  setWindowTitle(Text(text::kToolsTitle));
   QFont bold = font();
   bold.setBold(true);
   setFont(bold);
@@ -47,7 +48,7 @@ TFrmTools::TFrmTools(QWidget* parent)
   btnGrid_->move(0, 4);
   connect(btnGrid_, &TToolGrid::toolPressed, this, &TFrmTools::ToolPressed);
 
-  label2_ = new QLabel(Text(1041), this);
+  label2_ = new QLabel(Text(text::kMarkedCharacters), this);
   label2_->setGeometry(0, 54, 97, 32);
   label2_->setAlignment(Qt::AlignCenter);
   label2_->setWordWrap(true);
@@ -58,7 +59,7 @@ TFrmTools::TFrmTools(QWidget* parent)
   charGrid_->move(0, 92);
   connect(charGrid_, &TCharGrid::cellPressed, this, &TFrmTools::CharCellPressed);
 
-  resultButton_ = new QPushButton(Text(1033), this);
+  resultButton_ = new QPushButton(Text(text::kResultButton), this);
   resultButton_->setGeometry(1, 400, 97, 29);
   connect(resultButton_, &QPushButton::clicked, this, &TFrmTools::ResultButtonClick);
 

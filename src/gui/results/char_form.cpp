@@ -1,6 +1,7 @@
 #include "gui/results/char_form.h"
 
 #include <QPainter>
+#include "engine/app/text_numbers.h"
 
 #include "engine/app/text_table.h"
 #include "gui/app/zor_app.h"
@@ -9,7 +10,7 @@
 namespace zor {
 
 TCharFrm::TCharFrm(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(1420)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kCharacterTitle)));
   App().charWindow = this;
   // Keep whatever else listens to the buffer and add the repaint to it.
   previousOnChanged_ = App().marked.onChanged;

@@ -1,6 +1,7 @@
 #include "gui/results/result_form.h"
 
 #include <QHBoxLayout>
+#include "engine/app/text_numbers.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -131,12 +132,12 @@ TResultFrm::TResultFrm(const TConclusion& conclusion, const TThresholds& thresho
   });
 
   // Creation.
-  setWindowTitle(Text(1032));
+  setWindowTitle(Text(text::kResultTitle));
   clientSize_ = QSize(kDesignClientWidth, kDesignClientHeight);
   BuildLists();
   ShowSelectedPicture();
-  switchButton_->setText(Text(1031));
-  sourceButton_->setText(Text(1009));
+  switchButton_->setText(Text(text::kSimilarFontsButton));
+  sourceButton_->setText(Text(text::kTypeFoundryButton));
   clientSize_.setHeight(std::abs(clientSize_.height() - kDesignScrollBoxHeight) + kScrollBoxHeight);
   scrollBox1_->setFixedHeight(kScrollBoxHeight);
   resize(clientSize_);
@@ -215,15 +216,15 @@ void TResultFrm::SwitchButtonClick() {
     listBox1_->hide();
     memo1_->show();
     listShown_ = false;
-    setWindowTitle(Text(1032));
-    switchButton_->setText(Text(1031));
+    setWindowTitle(Text(text::kResultTitle));
+    switchButton_->setText(Text(text::kSimilarFontsButton));
   } else {
     listBox1_->show();
     memo1_->hide();
     listShown_ = true;
     listBox1_->setCurrentRow(view_.InitialListIndex());
-    switchButton_->setText(Text(1033));
-    setWindowTitle(Text(1030));
+    switchButton_->setText(Text(text::kResultButton));
+    setWindowTitle(Text(text::kSimilarFontsTitle));
   }
   ShowSelectedPicture();
   ChooseActiveControl();

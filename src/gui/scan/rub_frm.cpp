@@ -1,6 +1,7 @@
 #include "gui/scan/rub_frm.h"
 
 #include <string>
+#include "engine/app/text_numbers.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ bool NotTyping(int key) {
 TRubFrm::TRubFrm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setFixedSize(230, 106);
-  setWindowTitle(Text(1300));
+  setWindowTitle(Text(text::kRubberTitle));
 
   scrollBar_ = new QScrollBar(Qt::Horizontal, this);
   scrollBar_->setGeometry(12, 80, 105, 17);
@@ -45,10 +46,10 @@ TRubFrm::TRubFrm(QWidget* owner)
   edit_->setGeometry(144, 8, 53, 24);
   edit_->installEventFilter(this);
 
-  ok_ = new QPushButton(Text(1200), this);
+  ok_ = new QPushButton(Text(text::kOk), this);
   ok_->setGeometry(144, 36, 77, 29);
   ok_->setDefault(true);
-  abort_ = new QPushButton(Text(1201), this);
+  abort_ = new QPushButton(Text(text::kAbort), this);
   abort_->setGeometry(144, 68, 77, 29);
 
   panel_ = new QFrame(this);

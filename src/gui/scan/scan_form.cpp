@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "engine/app/profile.h"
+#include "engine/recognition/palette_layout.h"
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/wand.h"
 #include "gui/app/error_box.h"
@@ -130,7 +131,7 @@ TScanForm::TScanForm(QWidget* parent) : QWidget(parent) {
     sel->SetMode(smSolid);
   }
 
-  if (App().palette) App().palette->EnableTools(63, true);
+  if (App().palette) App().palette->EnableTools(kAllTools, true);
   UpdateMonochromeTools();
   UpdateCursor();
 }
@@ -222,7 +223,7 @@ void TScanForm::UpdateCursor() {
 
 void TScanForm::UpdateMonochromeTools() {
   // Polygon, rectangle and turn need a monochrome picture.
-  if (App().palette) App().palette->EnableTools(38, picture().isMonochrome());
+  if (App().palette) App().palette->EnableTools(kMonochromeTools, picture().isMonochrome());
 }
 
 void TScanForm::FitWindowToPicture() {
@@ -297,12 +298,12 @@ std::optional<TRegion> TScanForm::WandRegion(int x, int y) {
 
 std::unique_ptr<TMouseTask> TScanForm::CreateTask(int tool) {
   switch (tool) {
-    case 0: return std::make_unique<TWandTask>(this);
-    case 1: return std::make_unique<TPolygonTask>(this);
-    case 2: return std::make_unique<TRectTask>(this);
-    case 3: return std::make_unique<TRubberTask>(this);
-    case 4: return std::make_unique<TFilterTask>(this);
-    case 5: return std::make_unique<TTurnTask>(this);
+    case kToolWand: return std::make_unique<TWandTask>(this);
+    case kToolPolygon: return std::make_unique<TPolygonTask>(this);
+    case kToolRect: return std::make_unique<TRectTask>(this);
+    case kToolRubber: return std::make_unique<TRubberTask>(this);
+    case kToolFilter: return std::make_unique<TFilterTask>(this);
+    case kToolTurn: return std::make_unique<TTurnTask>(this);
     default: return nullptr;
   }
 }

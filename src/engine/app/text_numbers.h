@@ -1,0 +1,61 @@
+#pragma once
+
+// The numbers of the texts the program shows, by what they say. The texts
+// themselves are in the text table (resources/texts.txt).
+namespace zor::text {
+
+inline constexpr int kProductName = 90;      // "Zorbalin"
+inline constexpr int kVersion = 91;          // "2.0 "
+inline constexpr int kLanguage = 1000;       // the edition's language letter
+inline constexpr int kCompareWithCharacter = 1001;
+inline constexpr int kConclusion = 1003;
+inline constexpr int kReportTitle = 1004;
+inline constexpr int kDatabaseTitle = 1006;
+inline constexpr int kTypeFoundryButton = 1009;
+inline constexpr int kAboutProgram = 1010;
+inline constexpr int kAboutLicence = 1011;
+inline constexpr int kAboutCopyright = 1012;
+inline constexpr int kUntitled = 1020;
+inline constexpr int kAllCharacters = 1021;  // " all ", a conclusion entry found in every character
+inline constexpr int kSimilarFontsTitle = 1030;
+inline constexpr int kSimilarFontsButton = 1031;
+inline constexpr int kResultTitle = 1032;
+inline constexpr int kResultButton = 1033;
+inline constexpr int kSearchButton = 1034;
+inline constexpr int kSearchAgainButton = 1035;
+inline constexpr int kToolsTitle = 1040;
+inline constexpr int kMarkedCharacters = 1041;
+inline constexpr int kAnalysingCharacter = 1045;  // "Analysing character '%s'"
+inline constexpr int kAbortButton = 1046;
+inline constexpr int kTurning = 1050;
+inline constexpr int kOk = 1200;
+inline constexpr int kAbort = 1201;
+inline constexpr int kHelp = 1202;
+inline constexpr int kTypeFoundryTitle = 1203;
+inline constexpr int kOptionsTitle = 1250;
+inline constexpr int kFontsToSearch = 1260;
+inline constexpr int kFontsInConclusion = 1261;
+inline constexpr int kRubberTitle = 1300;
+inline constexpr int kInsertCd = 1350;
+inline constexpr int kTipTitle = 1360;
+inline constexpr int kSuppressTip = 1361;
+inline constexpr int kYes = 1400;
+inline constexpr int kOnlyOneCharacter = 1410;
+inline constexpr int kSearchWithOneCharacter = 1415;
+inline constexpr int kCharacterTitle = 1420;
+inline constexpr int kPrivateDatabase = 1423;
+inline constexpr int kChange = 1424;
+inline constexpr int kGeneratingPatterns = 1500;
+inline constexpr int kPatternGeneratorTitle = 1501;
+inline constexpr int kClose = 1502;
+inline constexpr int kNewDatabase = 1503;
+inline constexpr int kChoosePrivateDatabase = 1505;
+inline constexpr int kOpen = 2003;
+inline constexpr int kSaveAs = 2006;
+// The tips' texts: each runs from its first number up to a "#" line.
+inline constexpr int kTipCharacterTooSmall = 3020;
+inline constexpr int kTipCharacterTooSmallEnd = 3030;
+inline constexpr int kTipNothingSelected = 3100;
+inline constexpr int kTipNothingSelectedEnd = 3110;
+
+}  // namespace zor::text
