@@ -5,7 +5,9 @@ For a fixed, evenly spread selection of the database's fonts, a sample text
 is set at a smaller cell height than the generator's 512 pixels, optionally
 with a scan's faults (blur then threshold, speckle, a slight turn) or as a
 grey scan (the blur left grey, grey noise, the turn), and
-identified with `zorbalin-cli identify --text`. Prints the top-1 and top-5
+identified with `zorbalin-cli identify --text`; the clean page also without
+the text, the command line naming the characters itself (skipped while it
+cannot). Prints the top-1 and top-5
 rates and the mean rank of the true font (a font missing from the
 conclusion counts as rank 62, one past the longest conclusion).
 
@@ -15,6 +17,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -24,7 +27,11 @@ CONDITIONS = {
     "scanned": ["--blur", "1", "--noise", "0.002", "--rotate", "1.0"],
     # A grey scan: the blur left grey, grey noise, the same turn.
     "grey": ["--grey", "--blur", "1", "--noise", "8", "--rotate", "1.0"],
+    # The clean page with neither text nor marks: the characters found and
+    # named by the command line itself.
+    "clean-ocr": [],
 }
+WITHOUT_TEXT = {"clean-ocr"}
 MISSING_RANK = 62
 
 
@@ -51,12 +58,21 @@ def trial(args, row, condition, tmp):
     if subprocess.run(render, capture_output=True).returncode != 0:
         return None
     env = dict(os.environ, ZORBALIN_CONFIG_DIR=tmp)
-    r = subprocess.run([args.cli, "identify", page, "--data", args.data, "--json",
-                        "--text", args.text], capture_output=True, text=True, env=env)
+    named = [] if condition in WITHOUT_TEXT else ["--text", args.text]
+    r = subprocess.run([args.cli, "identify", page, "--data", args.data, "--json"] + named,
+                       capture_output=True, text=True, env=env)
     os.unlink(page)
     if r.returncode != 0:
         return MISSING_RANK
     return rank_of(json.loads(r.stdout)["conclusion"]["entries"], font)
+
+
+def names_characters_itself(cli):
+    """Whether identify runs without --mark and --text: today's usage line
+    requires one of them in parentheses."""
+    help_text = subprocess.run([cli, "identify", "--help"], capture_output=True, text=True).stdout
+    usage = help_text.split("\n\n", 1)[0]
+    return "OCR" in help_text or not re.search(r"\(\s*--mark", usage)
 
 
 def main():
@@ -80,6 +96,9 @@ def main():
     with tempfile.TemporaryDirectory() as tmp, \
             concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for condition in CONDITIONS:
+            if condition in WITHOUT_TEXT and not names_characters_itself(args.cli):
+                print("%-8s skipped: identify needs --mark or --text" % condition)
+                continue
             ranks = [r for r in pool.map(lambda row: trial(args, row, condition, tmp), chosen)
                      if r is not None]
             n = len(ranks)

@@ -55,6 +55,13 @@ FALLBACK_TWINS = [
     ["Liberation Serif", "Tinos"],
     ["Liberation Sans", "Arimo"],
     ["Liberation Mono", "Cousine"],
+    # The Latin letters of these math fonts and of Arkandis' Verana are
+    # DejaVu's (Bitstream Vera's) and Latin Modern's own outlines: rendered
+    # and trimmed, their glyphs differ by under 1 % of grey on average,
+    # against 2.5 % between LM Roman 10 and LM Roman 9.
+    ["DejaVu Serif", "DejaVu Math TeX Gyre", "Verana"],
+    ["DejaVu Sans", "Verana Sans"],
+    ["LM Roman 10", "Latin Modern Math"],
 ]
 
 
@@ -67,6 +74,7 @@ class Catalogue:
 
     def __init__(self, rows, data_dir):
         self.by_title = {r["title"]: (r["name"], r["style"], r["foundry"]) for r in rows}
+        self._titles = {v: k for k, v in self.by_title.items()}
         self._families = {}
         for r in rows:
             self._families.setdefault(_norm(r["name"]), []).append((r["name"], r["style"], r["foundry"]))
@@ -77,6 +85,9 @@ class Catalogue:
         if title not in self.by_title:
             raise SystemExit("catalogue has no font titled %r: update PDF_FONTS" % title)
         return self.by_title[title]
+
+    def title(self, font):
+        return self._titles.get(font, " ".join(font))
 
     def same_design(self, a, b):
         if a == b:

@@ -62,18 +62,21 @@ def _prepare_one(job):
 
 class Tally:
     def __init__(self):
-        self.n = self.failed = 0
+        self.n = self.failed = self.refused = 0
         self.hits = {"top1": 0, "top5": 0, "top1tw": 0, "top5tw": 0}
 
-    def add(self, failed, exact, twin):
+    def add(self, rc, exact, twin):
         self.n += 1
-        self.failed += failed
+        self.failed += rc != 0
+        self.refused += rc == 2
         self.hits["top1"] += exact == 1
         self.hits["top5"] += exact is not None and exact <= 5
         self.hits["top1tw"] += twin == 1
         self.hits["top5tw"] += twin is not None and twin <= 5
 
     def row(self):
+        if self.refused == self.n:
+            return "%5d  skipped: every run refused as wrong usage (exit 2)" % self.n
         pct = lambda v: "%5.1f%%" % (100.0 * v / self.n) if self.n else "    -"
         return "%5d %5d %6s  %6s %6s  %6s %6s" % (
             self.n, self.failed, pct(self.failed), pct(self.hits["top1"]), pct(self.hits["top5"]),
@@ -84,6 +87,19 @@ def _ranks(entries, truth, catalogue):
     exact = next((i + 1 for i, e in enumerate(entries) if e == truth), None)
     twin = next((i + 1 for i, e in enumerate(entries) if catalogue.same_design(e, truth)), None)
     return exact, twin
+
+
+def _print_by_font(by_font, dpis, modes, variants):
+    conditions = [(m, label) for m in modes for label, _ in variants]
+    print("\nTop-1 with twins counted, per font (lines)")
+    for dpi in dpis:
+        print("%-4d %-26s %s" % (dpi, "", " ".join("%13s" % ("%s %s" % c)[:13] for c in conditions)))
+        for font in sorted({f for (k, f) in by_font if k[0] == dpi}):
+            cells = []
+            for mode, label in conditions:
+                t = by_font.get(((dpi, mode, label), font))
+                cells.append("%8.0f%% %3d" % (100.0 * t.hits["top1tw"] / t.n, t.n) if t else " " * 13)
+            print("     %-26s %s" % (font, " ".join(cells)))
 
 
 def _trials(pages, cli, modes, variants):
@@ -112,9 +128,13 @@ def main():
     ap.add_argument("--work", default=os.path.join(REPO, "build-bench", "real_pages"))
     ap.add_argument("--dpi", default="150,300,600")
     ap.add_argument("--modes", default=",".join(MODES), help="of clicks,text,ocr")
+    ap.add_argument("--variants", default="binary,grey,grey+refine",
+                    help="of binary,grey,binary+refine,grey+refine, or all; those the CLI lacks are skipped")
     ap.add_argument("--fonts", default="", help="only the designs whose label holds this")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
-    ap.add_argument("--misses", action="store_true", help="list the top entry of each missed line")
+    ap.add_argument("--misses", action="store_true",
+                    help="count what came first where the font (or a twin) did not")
+    ap.add_argument("--by-font", action="store_true", help="top-1 with twins per font")
     args = ap.parse_args()
     dpis = [int(d) for d in args.dpi.split(",")]
     modes = [m for m in args.modes.split(",") if m]
@@ -124,14 +144,16 @@ def main():
     with tempfile.TemporaryDirectory() as config:
         cli = Cli(args.cli, args.data, config)
         catalogue = fonts.Catalogue(cli.catalogue(), args.data)
-        variants = cli.variants()
+        wanted = args.variants.split(",")
+        variants = [v for v in cli.variants() if args.variants == "all" or v[0] in wanted]
         skipped = []
         if "ocr" in modes and not cli.ocr:
             modes.remove("ocr")
             skipped.append("ocr (identify needs --mark or --text)")
-        for kind in ("grey", "refine"):
-            if not any(kind in label for label, _ in variants):
-                skipped.append("%s (no --%s)" % (kind, "features" if kind == "grey" else kind))
+        for kind, option in (("grey", "--features"), ("refine", "--refine")):
+            if kind in args.variants or args.variants == "all":
+                if not any(kind in label for label, _ in variants):
+                    skipped.append("%s (no %s)" % (kind, option))
 
         docs = [d for d in typeset.documents() if args.fonts.lower() in d.label.lower()]
         with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
@@ -147,21 +169,24 @@ def main():
                              % (line["pdf_font"], page["page"]))
                 catalogue.entry(line["font"])
 
-        tallies, misses = {}, []
+        tallies, misses, by_font = {}, {}, {}
 
         def run(trial):
             key, image, opts, line = trial
             rc, entries, _ = cli.identify(image, opts)
             truth = catalogue.entry(line["font"])
             exact, twin = _ranks(entries, truth, catalogue) if rc == 0 else (None, None)
-            return key, rc, exact, twin, line, entries[:1]
+            return key, rc, exact, twin, line, entries[0] if entries else None
 
         trials = list(_trials(pages, cli, modes, variants))
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             for key, rc, exact, twin, line, top in pool.map(run, trials):
-                tallies.setdefault(key, Tally()).add(rc != 0, exact, twin)
-                if args.misses and twin != 1:
-                    misses.append((key, line["font"], line["size"], rc, top))
+                tallies.setdefault(key, Tally()).add(rc, exact, twin)
+                by_font.setdefault((key, line["font"]), Tally()).add(rc, exact, twin)
+                if twin != 1:
+                    first = catalogue.title(top) if top else "(exit %d)" % rc
+                    pair = (key, line["font"], first)
+                    misses[pair] = misses.get(pair, 0) + 1
 
     designs = sorted({d.label for d in docs})
     print("Real pages: %d designs (%s), %d pages per resolution, sizes %s pt" % (
@@ -176,11 +201,13 @@ def main():
                 t = tallies.get((dpi, mode, label))
                 if t:
                     print("%-6s %-14s %s" % (mode, label, t.row()))
-    if misses:
-        print("\nmisses (twins counted): condition, truth, size, exit, first entry")
-        for key, font, size, rc, top in sorted(misses, key=lambda m: (m[0], m[1])):
-            print("  %s %s %s %-28s %gpt  exit %d  %s" % (key[0], key[1], key[2], font, size, rc,
-                                                        " ".join(top[0]) if top else "-"))
+    if args.by_font:
+        _print_by_font(by_font, dpis, modes, variants)
+    if args.misses:
+        print("\nWhat came first where neither the font nor a twin did (lines):")
+        for key in sorted({k for k, _, _ in misses}):
+            pairs = sorted(((n, t, f) for (k, t, f), n in misses.items() if k == key), reverse=True)
+            print("%d %s %s: %s" % (key + ("; ".join("%s -> %s %d" % (t, f, n) for n, t, f in pairs),)))
     print("\n%d CLI runs; pages ready in %.0f s, all in %.0f s on %d jobs" % (
         len(trials), prepared - start, time.time() - start, args.jobs))
     return 0
