@@ -4,7 +4,7 @@
 Debian packages: python3, python3-pdfminer, poppler-utils, groff (with
 ghostscript and fonts-urw-base35 for its PDF fonts), texlive-latex-base,
 texlive-fonts-recommended, pango1.0-tools, and the font packages of the
-default database (fonts-dejavu, fonts-liberation, fonts-ebgaramond,
+default database (fonts-dejavu-core, fonts-liberation2, fonts-ebgaramond,
 fonts-linuxlibertine, fonts-open-sans, fonts-lato, fonts-noto-core).
 
 Pages of ordinary prose are set by groff, pdflatex and pango-view in 18
@@ -32,6 +32,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
@@ -194,6 +195,7 @@ def main():
     print("twins from %s" % catalogue.twins_source)
     if skipped:
         print("skipped: %s" % "; ".join(skipped))
+    print("shares of all lines; a failed line (non-zero exit) counts as a miss")
     for dpi in dpis:
         print("\n%d dpi        lines  fail  fail%%   top-1  top-5  top-1tw top-5tw" % dpi)
         for mode in modes:
