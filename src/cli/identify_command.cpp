@@ -14,7 +14,7 @@
 #include "cli/json.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/threshold.h"
 

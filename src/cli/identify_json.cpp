@@ -6,7 +6,7 @@
 #include "cli/json.h"
 #include "engine/core/errors.h"
 #include "engine/database/font_entry.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/thresholds.h"
 
 namespace zor::cli {

@@ -5,7 +5,7 @@
 
 #include "cli/cli_args.h"
 #include "engine/app/text_table.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor::cli {
 namespace {

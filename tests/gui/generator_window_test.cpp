@@ -24,7 +24,7 @@
 #include "engine/generator/font_list.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
 #include "gui/app/settings.h"

@@ -51,7 +51,7 @@
 #include "gui/scan/pel_pic.h"
 #include "gui/scan/scan_form.h"
 #include "engine/scan/text_segmentation.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
 

@@ -23,7 +23,7 @@
 
 #include "engine/app/ini_file.h"
 #include "engine/database/database.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "robustness/robust_support.h"
 #include "support/sandbox.h"
 

@@ -13,7 +13,7 @@
 #include "engine/core/mono_bitmap.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/features.h"
 
 namespace zor::robust {

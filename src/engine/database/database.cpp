@@ -16,7 +16,7 @@
 #include "engine/app/text_table.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/errors.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor {
 

@@ -9,7 +9,7 @@
 #include "engine/database/font_entry.h"
 #include "engine/database/pattern_file.h"
 #include "engine/database/pattern_record.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor {
 

@@ -18,7 +18,7 @@
 #include "engine/core/worker_pool.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor {
 

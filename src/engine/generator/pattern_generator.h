@@ -9,7 +9,7 @@
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/generator/rasteriser.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/features.h"
 
 namespace zor {

@@ -3,7 +3,7 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/text_segmentation.h"
 #include "engine/scan/threshold.h"

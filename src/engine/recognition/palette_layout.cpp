@@ -1,6 +1,6 @@
 #include "engine/recognition/palette_layout.h"
 
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/pattern_finder.h"
 
 namespace zor {

@@ -8,7 +8,7 @@
 
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/conclusion.h"
 #include "engine/recognition/features.h"
 #include "engine/recognition/marked_character.h"

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor {
 

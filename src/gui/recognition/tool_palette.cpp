@@ -12,7 +12,7 @@
 #include <QMdiArea>
 
 #include "engine/app/text_table.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
 #include "gui/app/zor_app.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/database/database.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "support/sandbox.h"
 
 namespace zor {

@@ -10,7 +10,7 @@
 #include "engine/core/errors.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "fake_rasteriser.h"
 #include "support/sandbox.h"
 

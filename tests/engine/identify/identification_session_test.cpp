@@ -7,7 +7,7 @@
 
 #include "engine/core/colour_bitmap.h"
 #include "engine/core/errors.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "support/sandbox.h"
 
 namespace zor {

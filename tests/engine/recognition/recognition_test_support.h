@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/recognition/features.h"
 #include "engine/recognition/ui_hooks.h"
 #include "support/sandbox.h"

@@ -9,7 +9,7 @@
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 #include "engine/results/report_text.h"
 #include "support/sandbox.h"
 
