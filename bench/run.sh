@@ -7,7 +7,8 @@ BUILD=${ZORBALIN_BENCH_BUILD:-build-bench}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORBALIN_BUILD_TESTS=OFF >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  names=(bench_features bench_search bench_wand_lept bench_turn_lept bench_fonts_generate)
+  names=(bench_features bench_search bench_wand_lept bench_turn_lept bench_fonts_generate
+    bench_ink_lept bench_deskew_lept)
 fi
 cmake --build "$BUILD" --parallel --target "${names[@]}"
 for b in "${names[@]}"; do

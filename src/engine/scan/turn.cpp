@@ -286,8 +286,13 @@ TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, boo
                         IProgress* progress, ILongOperationObserver* observer) {
   const std::optional<double> angle = TurnAngle(x0, y0, x1, y1);
   if (!angle) return TurnOutcome::NoChange;
-  const double theta = *angle;
+  const bool gaps = !shiftHeld && x1 != x0;  // |dx| > 0.01 for whole pixels
+  return TurnPictureBy(picture, *angle, gaps, progress, observer);
+}
 
+TurnOutcome TurnPictureBy(MonoBitmap& picture, double theta, bool closeGaps, IProgress* progress,
+                          ILongOperationObserver* observer) {
+  if (theta == 0) return TurnOutcome::NoChange;
   if (progress) {
     progress->Reset();
     progress->SetMessage(LoadText(kTurnMessage));
@@ -301,10 +306,9 @@ TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, boo
     throw std::bad_alloc();
   const int offsetX = static_cast<int>((newW - w) / 2);
   const int offsetY = static_cast<int>((newH - h) / 2);
-  const bool gaps = !shiftHeld && x1 != x0;  // |dx| > 0.01 for whole pixels
   if (progress) {
     progress->SetMinimum(0);
-    const long long maximum = gaps ? static_cast<long long>(h) + newH : h;
+    const long long maximum = closeGaps ? static_cast<long long>(h) + newH : h;
     progress->SetMaximum(static_cast<std::int32_t>(
         std::min<long long>(maximum, std::numeric_limits<std::int32_t>::max())));
   }
@@ -313,7 +317,7 @@ TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, boo
   MonoBitmap destination(static_cast<int>(newW), static_cast<int>(newH));
   RotateForward(picture, destination, theta, offsetX, offsetY, progress);
   if (IsAborted(progress)) return TurnOutcome::Aborted;
-  if (gaps) {
+  if (closeGaps) {
     CloseGaps(destination, progress);
     if (IsAborted(progress)) return TurnOutcome::Aborted;
   }

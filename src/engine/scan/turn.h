@@ -76,4 +76,11 @@ enum class TurnOutcome {
 TurnOutcome TurnPicture(MonoBitmap& picture, int x0, int y0, int x1, int y1, bool shiftHeld,
                         IProgress* progress, ILongOperationObserver* observer = nullptr);
 
+// The same turn by theta itself, for an angle that comes from elsewhere than
+// a drag (straightening a page by its detected skew): TurnPicture is the
+// turn of TurnAngle(x0, y0, x1, y1) with closeGaps unless Shift is held or
+// the drag is vertical. NoChange, touching nothing, when theta is 0.
+TurnOutcome TurnPictureBy(MonoBitmap& picture, double theta, bool closeGaps, IProgress* progress,
+                          ILongOperationObserver* observer = nullptr);
+
 }  // namespace zor

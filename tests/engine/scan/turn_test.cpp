@@ -538,5 +538,55 @@ TEST(TurnPicture, AbortLeavesThePictureUnchanged) {
   }
 }
 
+// ---- the turn by an angle that comes from elsewhere ----
+
+TEST(TurnPictureBy, IsTheTurnOfTheAngleWithOrWithoutTheGapPass) {
+  std::mt19937 rng(31);
+  const struct {
+    double theta;
+    bool gaps;
+  } cases[] = {{0.05, true}, {-0.17, true}, {0.3, false}, {-1.2, false}, {2.5, true}};
+  for (const auto& c : cases) {
+    const MonoBitmap src = RandomBitmap(rng, 1 + int(rng() % 120), 1 + int(rng() % 120), 0.2);
+    MonoBitmap pic = src;
+    FakeProgress progress;
+    FakeEnabled windows;
+    ASSERT_EQ(TurnPictureBy(pic, c.theta, c.gaps, &progress, &windows), TurnOutcome::Turned);
+    EXPECT_TRUE(pic == ReferenceTurn(src, c.theta, c.gaps)) << c.theta;
+    // The same progress window and long operation as a drag's turn.
+    const int newH = pic.height();
+    EXPECT_EQ(progress.message, LoadText(1050));
+    EXPECT_EQ(progress.maximum, c.gaps ? src.height() + newH : src.height()) << c.theta;
+    EXPECT_EQ(progress.steps, c.gaps ? newH - 1 : 0) << c.theta;
+    EXPECT_FALSE(progress.visible);
+    EXPECT_TRUE(windows.enabled);
+    EXPECT_EQ(windows.changes, 2);  // told of the start and of the end
+  }
+}
+
+TEST(TurnPictureBy, AgreesWithTheDragOfTheSameAngle) {
+  std::mt19937 rng(37);
+  const MonoBitmap src = RandomBitmap(rng, 90, 70, 0.25);
+  for (int dy : {-300, -17, 1, 44, 250}) {
+    MonoBitmap byDrag = src, byAngle = src;
+    TurnPicture(byDrag, 10, 20, 1010, 20 + dy, false, nullptr);
+    TurnPictureBy(byAngle, *TurnAngle(10, 20, 1010, 20 + dy), true, nullptr);
+    EXPECT_TRUE(byDrag == byAngle) << dy;
+  }
+}
+
+TEST(TurnPictureBy, NoAngleChangesNothing) {
+  std::mt19937 rng(41);
+  const MonoBitmap src = RandomBitmap(rng, 30, 20, 0.3);
+  MonoBitmap pic = src;
+  FakeProgress progress;
+  FakeEnabled windows;
+  EXPECT_EQ(TurnPictureBy(pic, 0.0, true, &progress, &windows), TurnOutcome::NoChange);
+  EXPECT_TRUE(pic == src);
+  EXPECT_EQ(progress.resets, 0);
+  EXPECT_EQ(progress.shows, 0);
+  EXPECT_EQ(windows.changes, 0);
+}
+
 }  // namespace
 }  // namespace zor
