@@ -187,10 +187,13 @@ SkewEstimate FindSkew(const MonoBitmap& ink, const SkewSearch& search) {
 }
 
 std::optional<double> StraighteningAngle(const MonoBitmap& ink, const SkewSearch& search) {
-  const SkewEstimate skew = FindSkew(ink, search);
+  return StraighteningAngle(FindSkew(ink, search), ink.width(), ink.height());
+}
+
+std::optional<double> StraighteningAngle(const SkewEstimate& skew, int width, int height) {
   if (!skew.found) return std::nullopt;
   const double theta = skew.turnAngle();
-  const double corner = std::hypot(double(ink.width()), double(ink.height())) / 2;
+  const double corner = std::hypot(double(width), double(height)) / 2;
   if (std::fabs(theta) * corner < 0.5) return std::nullopt;
   return theta;
 }

@@ -46,5 +46,7 @@ SkewEstimate FindSkew(const MonoBitmap& ink, const SkewSearch& search = {});
 // the page by half a pixel or more; nothing otherwise (no lines, or a page
 // already straight to within its pixels).
 std::optional<double> StraighteningAngle(const MonoBitmap& ink, const SkewSearch& search = {});
+// The same from an estimate already made of a width x height page.
+std::optional<double> StraighteningAngle(const SkewEstimate& skew, int width, int height);
 
 }  // namespace zor

@@ -159,6 +159,7 @@ TEST(StraighteningAngle, IsTheTurnBackUnlessNoPixelWouldMove) {
     ASSERT_EQ(theta.has_value(), c.turns) << c.degrees;
     if (!theta) continue;
     EXPECT_EQ(*theta, FindSkew(page).turnAngle()) << c.degrees;
+    EXPECT_EQ(StraighteningAngle(FindSkew(page), page.width(), page.height()), theta) << c.degrees;
     EXPECT_GE(std::fabs(*theta) * corner, 0.5) << c.degrees;
   }
   EXPECT_FALSE(StraighteningAngle(MonoBitmap(300, 300)).has_value());
