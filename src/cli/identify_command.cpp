@@ -23,8 +23,8 @@ namespace {
 
 const char kIdentifyHelp[] =
     "usage: zorbalin-cli identify IMAGE (--mark X,Y[+X,Y...]=C ... | --text TEXT)\n"
-    "                            [--threshold auto|N] [--data DIR] [--json]\n"
-    "                            [--hits N] [--conclusion N]\n"
+    "                            [--threshold auto|otsu|sauvola|N] [--deskew auto|off]\n"
+    "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
     "searches the font database and prints the report.\n"
@@ -37,13 +37,22 @@ const char kIdentifyHelp[] =
     "                     characters of TEXT; other characters (punctuation) use up\n"
     "                     their glyph, and so does a character named before.\n"
     "                     A grey or colour page is first made black and white by\n"
-    "                     brightness, as --threshold auto does.\n"
-    "  --threshold auto|N makes a grey or colour page black and white before\n"
-    "                     marking: pixels of brightness 0 to N (0 black .. 255\n"
-    "                     white) become ink; auto chooses N from the page (Otsu's\n"
-    "                     method). Without it --mark keys the wand on the clicked\n"
+    "                     brightness (--threshold, auto unless given) and the page\n"
+    "                     is straightened (--deskew, auto unless given).\n"
+    "  --threshold auto|otsu|sauvola|N\n"
+    "                     makes a grey or colour page black and white before\n"
+    "                     marking: otsu takes one level for the whole page (Otsu's\n"
+    "                     method), sauvola a level for each pixel from the paper\n"
+    "                     around it (for uneven light, shadows, photos), N the\n"
+    "                     brightness 0 to N (0 black .. 255 white) as ink; auto\n"
+    "                     takes sauvola where the paper's light is uneven, else\n"
+    "                     otsu. Without it --mark keys the wand on the clicked\n"
     "                     colour, as the windows' wand does. Black and white pages\n"
     "                     are taken as they are.\n"
+    "  --deskew auto|off  auto finds how far the lines of text are turned and\n"
+    "                     turns the page straight before automatic marking; off\n"
+    "                     leaves it as it is. Clicks of --mark are positions on\n"
+    "                     the page as it is, so --mark works without it.\n"
     "  --data DIR         the font database (default: as start-up finds it)\n"
     "  --hits N           fonts listed per character, 1 to 40 (setting NumHitsPerChar)\n"
     "  --conclusion N     fonts listed in the conclusion, 1 to 61 (setting NumConclusion)\n"
@@ -106,7 +115,7 @@ class IdentifyCommand : public Command {
   explicit IdentifyCommand(const std::vector<std::string>& args) {
     const ParsedArgs a = ParseArgs("identify", args,
                                    {{"--mark", true, true}, {"--text", true, false},
-                                    {"--threshold", true, false},
+                                    {"--threshold", true, false}, {"--deskew", true, false},
                                     {"--data", true, false}, {"--json", false, false},
                                     {"--hits", true, false}, {"--conclusion", true, false}});
     help_ = a.flag("--help");
@@ -116,8 +125,17 @@ class IdentifyCommand : public Command {
     for (const auto& m : a.values("--mark")) marks_.push_back(ParseMarkSpec(m));
     text_ = a.value("--text");
     Require(marks_.empty() != !text_, "identify needs --mark or --text (one of them)");
-    if (auto t = a.value("--threshold"))
-      threshold_ = *t == "auto" ? kAutoThreshold : ParseIntOption("--threshold", *t, 0, 255);
+    if (auto t = a.value("--threshold")) {
+      std::string error;
+      threshold_ = ParseThresholdChoice(*t, &error);
+      if (!threshold_) throw UsageError("--threshold: " + error);
+    }
+    if (auto d = a.value("--deskew")) {
+      Require(*d == "auto" || *d == "off", "--deskew is auto or off, not '" + *d + "'");
+      deskew_ = *d == "auto";
+      Require(!(*deskew_ && !marks_.empty()),
+              "--deskew auto turns the page, and --mark clicks are positions on the page as it is");
+    }
     data_ = a.value("--data");
     json_ = a.flag("--json");
     if (auto h = a.value("--hits")) hits_ = ParseIntOption("--hits", *h, 1, kMaxReportHits);
@@ -131,11 +149,8 @@ class IdentifyCommand : public Command {
       return 0;
     }
     Picture picture = LoadPictureQuietly(image_);
-    const bool byBrightness = threshold_ && !picture.isMonochrome();
-    if (byBrightness) {
-      const int t = *threshold_ == kAutoThreshold ? OtsuThreshold(picture.colour()) : *threshold_;
-      picture = Binarise(picture.colour(), t);
-    }
+    const bool automatic = text_.has_value();
+    const bool byBrightness = (threshold_ || automatic) && !picture.isMonochrome();
     const std::string dir = ResolveDataDirectory(data_);
     const TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
                                conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
@@ -152,6 +167,8 @@ class IdentifyCommand : public Command {
                         " are taken as " + std::to_string(clamped.NumHitsPerChar) + " and " +
                         std::to_string(clamped.NumConclusion));
     session.SetPage(std::move(picture));
+    if (byBrightness) session.MakePageInk(threshold_.value_or(ThresholdChoice{}));
+    if (deskew_.value_or(automatic)) session.Straighten();
     if (text_) session.MarkText(*text_);
     for (const auto& m : marks_) Mark(session, m, byBrightness);
     if (session.Finder().StoredCharCount() == 0)
@@ -173,8 +190,8 @@ class IdentifyCommand : public Command {
   std::string image_;
   std::vector<MarkSpec> marks_;
   std::optional<std::string> text_;
-  static constexpr int kAutoThreshold = -1;
-  std::optional<int> threshold_;  // kAutoThreshold: Otsu's
+  std::optional<ThresholdChoice> threshold_;
+  std::optional<bool> deskew_;  // auto unless given, for automatic marking
   std::optional<std::string> data_;
   bool json_ = false;
   std::optional<int> hits_;

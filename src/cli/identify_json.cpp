@@ -10,6 +10,43 @@
 #include "engine/recognition/thresholds.h"
 
 namespace zor::cli {
+namespace {
+
+const char* MethodName(ThresholdMethod m) {
+  switch (m) {
+    case ThresholdMethod::Otsu: return "otsu";
+    case ThresholdMethod::Sauvola: return "sauvola";
+    case ThresholdMethod::Fixed: return "level";
+    case ThresholdMethod::Auto: break;
+  }
+  return "auto";
+}
+
+// How the page was made ready: its ink by brightness, its straightening.
+void WritePreparation(JsonWriter& j, const TIdentificationSession& session) {
+  const TPagePreparation& p = session.Preparation();
+  j.key("page").beginObject();
+  j.key("width").value(session.Page().width()).key("height").value(session.Page().height());
+  j.key("threshold");
+  if (p.byBrightness) {
+    j.beginObject().key("asked").value(FormatThresholdChoice(p.threshold));
+    j.key("method").value(MethodName(p.thresholdUsed.method));
+    j.key("level").value(p.thresholdUsed.level);
+    j.key("window").value(p.thresholdUsed.window).endObject();
+  } else {
+    j.null();
+  }
+  j.key("deskew");
+  if (p.deskewed) {
+    j.beginObject().key("found").value(p.skew.found).key("degrees").value(p.skew.degrees);
+    j.key("confidence").value(p.skew.confidence).key("turned").value(p.turned).endObject();
+  } else {
+    j.null();
+  }
+  j.endObject();
+}
+
+}  // namespace
 
 std::string IdentifyJson(const TIdentificationSession& session, const std::string& image,
                          const std::string& dir, const std::vector<std::string>& warnings) {
@@ -20,6 +57,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
   j.key("image").value(image);
   j.key("data_dir").value(dir);
   j.key("font_count").value(static_cast<long long>(db.FontCount()));
+  WritePreparation(j, session);
   j.key("characters").beginArray();
   std::vector<TNamedCharacter> named = session.Named();
   std::stable_sort(named.begin(), named.end(),

@@ -5,8 +5,10 @@
 #include "engine/core/errors.h"
 #include "engine/core/char_index.h"
 #include "engine/scan/cut_marked_character.h"
+#include "engine/scan/grey_turn.h"
 #include "engine/scan/text_segmentation.h"
 #include "engine/scan/threshold.h"
+#include "engine/scan/turn.h"
 #include "engine/scan/wand.h"
 
 namespace zor {
@@ -99,11 +101,46 @@ void TIdentificationSession::CutCurrentCharacter(const Picture& page, const TSel
 void TIdentificationSession::SetPage(Picture page) {
   windowPage_ = false;
   page_ = std::move(page);
+  grey_.reset();
+  preparation_ = {};
   selection_ = TSelectionRegion();
   CutCurrentCharacter();
   named_.clear();
   finder_->ResetSlots();
   finder_->SetPageOpen(true);
+}
+
+void TIdentificationSession::MakePageInk(const ThresholdChoice& choice) {
+  preparation_.threshold = choice;
+  if (!grey_) {
+    if (page_.isMonochrome()) return;
+    grey_ = std::move(page_.colour());
+  }
+  preparation_.byBrightness = true;
+  page_ = MakeInk(*grey_, choice, &preparation_.thresholdUsed);
+  selection_ = TSelectionRegion();
+  CutCurrentCharacter();
+}
+
+bool TIdentificationSession::Straighten(IProgress* progress) {
+  if (!page_.isMonochrome()) MakePageInk(preparation_.threshold);
+  preparation_.deskewed = true;
+  preparation_.skew = FindSkew(page_.mono());
+  const std::optional<double> angle =
+      StraighteningAngle(preparation_.skew, page_.width(), page_.height());
+  if (!angle) return preparation_.skew.found;
+  selection_ = TSelectionRegion();
+  if (grey_) {
+    // Grey is turned as grey, so its ink and its levels stay in step.
+    grey_ = TurnGreyBy(*grey_, *angle);
+    page_ = MakeInk(*grey_, preparation_.threshold, &preparation_.thresholdUsed);
+    preparation_.turned = true;
+  } else {
+    preparation_.turned =
+        TurnPictureBy(page_.mono(), *angle, true, progress) == TurnOutcome::Turned;
+  }
+  CutCurrentCharacter();
+  return true;
 }
 
 void TIdentificationSession::Warn(const std::string& text) {
@@ -179,7 +216,7 @@ void TIdentificationSession::MarkText(const std::string& text) {
   // The wand on a colour page keys on the clicked colour; automatic marking
   // needs the ink as such, which on a grey or colour scan is the dark pixels
   // (few are exactly black), so the page becomes that picture.
-  if (!page_.isMonochrome()) page_ = Binarise(page_.colour(), OtsuThreshold(page_.colour()));
+  if (!page_.isMonochrome()) MakePageInk(preparation_.threshold);
   const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(page_.mono());
   const std::vector<std::string> chars = TextCharacters(text);
   if (glyphs.size() != chars.size())

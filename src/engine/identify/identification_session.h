@@ -11,8 +11,10 @@
 #include "engine/recognition/thresholds.h"
 #include "engine/recognition/ui_hooks.h"
 #include "engine/results/report_text.h"
+#include "engine/scan/deskew.h"
 #include "engine/scan/region.h"
 #include "engine/scan/selection.h"
+#include "engine/scan/threshold.h"
 
 namespace zor {
 
@@ -28,6 +30,16 @@ struct TNamedCharacter {
   TFeatureCounts counts{};
   TNameSource source = TNameSource::Mark;
   double confidence = -1;  // the reader's confidence 0..100; -1 when not read
+};
+
+// How the page was made ready for marking.
+struct TPagePreparation {
+  bool byBrightness = false;  // a grey or colour page whose ink was taken by brightness
+  ThresholdChoice threshold;  // as asked
+  ThresholdReport thresholdUsed;
+  bool deskewed = false;      // the skew was looked for
+  SkewEstimate skew;
+  bool turned = false;        // and the page turned straight
 };
 
 // A session's observer: the recognition's events, and warnings about what
@@ -67,6 +79,18 @@ class TIdentificationSession {
   void SetPage(Picture page);
   const Picture& Page() const { return page_; }
   bool HasPage() const { return finder_->PageOpen(); }
+  // A grey or colour page becomes its ink by brightness (a black-and-white
+  // page stays as it is); the grey page is kept beside it. Clicks and
+  // automatic marking then work on the ink.
+  void MakePageInk(const ThresholdChoice& choice);
+  // Finds how far the page's lines are turned and turns the page straight
+  // (its grey original too, then its ink anew). The selection is emptied.
+  // False when the page shows no lines of text.
+  bool Straighten(IProgress* progress = nullptr);
+  const TPagePreparation& Preparation() const { return preparation_; }
+  // The grey or colour page whose ink the page is; none for a page that
+  // was black and white.
+  const ColourBitmap* GreyPage() const { return grey_ ? &*grey_ : nullptr; }
   // A page that a window holds and edits itself: opening it starts a new
   // run, unless the session has just opened it for a character named from
   // the clipboard (PageOpened). The window tells every change of its
@@ -134,6 +158,8 @@ class TIdentificationSession {
 
   TDatabase& db_;
   Picture page_;
+  std::optional<ColourBitmap> grey_;
+  TPagePreparation preparation_;
   TSelectionRegion selection_;
   std::unique_ptr<TMarkedCharacterBuffer> ownMarked_;
   TMarkedCharacterBuffer& marked_;
