@@ -19,6 +19,7 @@
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/scan/text_segmentation.h"
+#include "engine/scan/turn.h"
 #include "json_value.h"
 #include "platform/fonts/ft_rasteriser.h"
 #include "platform/qt/image_io.h"
@@ -184,6 +185,47 @@ TEST_F(CliEndToEnd, AGreyScanIsMadeBlackAndWhiteByBrightness) {
     EXPECT_EQ(o.code, 2) << bad;
     EXPECT_NE(o.err.find("--threshold"), std::string::npos) << o.err;
   }
+}
+
+// A grey page turned by 4 degrees under a light that falls off across it:
+// automatic marking straightens it and takes its ink by the local paper,
+// and the JSON says so; without straightening the glyphs do not line up.
+TEST_F(CliEndToEnd, ATurnedGreyPageUnderUnevenLightIsStraightenedFirst) {
+  const PageLayout& p = Pages()[0];
+  MonoBitmap page = DrawPage(p);
+  MonoBitmap turned = page;
+  ASSERT_EQ(TurnPictureBy(turned, -4.0 * 3.14159265358979 / 180, true, nullptr), TurnOutcome::Turned);
+  ColourBitmap grey(turned.width(), turned.height());
+  for (int y = 0; y < turned.height(); ++y)
+    for (int x = 0; x < turned.width(); ++x) {
+      const int paper = 240 - 110 * x / turned.width();  // from 240 down to 130
+      const int v = turned.isBlack(x, y) ? paper / 5 : paper;
+      grey.setPixel(x, y, MakeRgb(v, v, v));
+    }
+  SavePictureBmp(Picture(grey), path("turned-grey.bmp"));
+  const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
+
+  const Outcome o = Run({"identify", path("turned-grey.bmp"), "--data", db_, "--text", TextOf(p), "--json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const test::JsonValue json = test::JsonParser::Parse(o.out);
+  const test::JsonValue& prepared = json["page"];
+  EXPECT_EQ(prepared["threshold"]["asked"].text, "auto");
+  EXPECT_EQ(prepared["threshold"]["method"].text, "sauvola");
+  EXPECT_TRUE(prepared["deskew"]["found"].boolean);
+  EXPECT_TRUE(prepared["deskew"]["turned"].boolean);
+  EXPECT_NEAR(prepared["deskew"]["degrees"].number, -4.0, 0.2);  // rising to the right
+  EXPECT_EQ(json["conclusion"]["entries"][0]["title"].text, title) << o.out;
+
+  const Outcome off = Run({"identify", path("turned-grey.bmp"), "--data", db_, "--text", TextOf(p),
+                           "--deskew", "off", "--json"});
+  if (off.code == 0) {
+    const test::JsonValue j = test::JsonParser::Parse(off.out);
+    EXPECT_EQ(j["page"]["deskew"].kind, test::JsonValue::Kind::Null);
+  }
+  // Clicks are positions on the page as it is: no turning under them.
+  const Outcome clash = Run({"identify", path("turned-grey.bmp"), "--data", db_, "--mark", "1,1=a",
+                             "--deskew", "auto"});
+  EXPECT_EQ(clash.code, 2) << clash.err;
 }
 
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {

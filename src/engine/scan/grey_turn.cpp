@@ -19,14 +19,18 @@ ColourBitmap TurnGreyBy(const ColourBitmap& page, double theta) {
   const long long newH = static_cast<long long>(bounds.Bottom) - bounds.Top;
   if (newW > std::numeric_limits<int>::max() || newH > std::numeric_limits<int>::max())
     throw std::bad_alloc();
+  if (w == 0 || h == 0) return ColourBitmap(static_cast<int>(newW), static_cast<int>(newH), kWhite);
   // The luminance once, so each sample reads four bytes.
   std::vector<std::uint8_t> lum(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     const Rgb* row = page.row(y);
     for (int x = 0; x < w; ++x) lum[std::size_t(y) * w + x] = static_cast<std::uint8_t>(Luminance(row[x]));
   }
+  // Beyond its edges the page goes on as its edge pixels: a white border
+  // beside grey paper would be an edge of ink to a local threshold.
   const auto at = [&](int x, int y) -> double {
-    if (x < 0 || y < 0 || x >= w || y >= h) return 255.0;
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
     return lum[std::size_t(y) * w + x];
   };
   ColourBitmap out(static_cast<int>(newW), static_cast<int>(newH), kWhite);
@@ -42,7 +46,6 @@ ColourBitmap TurnGreyBy(const ColourBitmap& page, double theta) {
       const double sx = hx + dx * c + dy * s;
       const double sy = hy - dx * s + dy * c;
       const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-      if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) continue;
       const double fx = sx - x0, fy = sy - y0;
       const double v = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
                        (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
