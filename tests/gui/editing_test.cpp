@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "engine/scan/turn.h"
 #include "gui/app/main_form.h"
 #include "gui/app/progress_window.h"
+#include "gui/app/error_box.h"
 #include "gui/app/start_up.h"
 #include "gui/app/zor_app.h"
 #include "gui/recognition/tool_palette.h"
@@ -683,6 +685,85 @@ TEST(Screenshots, TurnedPage) {
 
   if (own) DestroyPermanentWindows();
   qputenv("ZORBALIN_CONFIG_DIR", oldConfig);
+}
+
+}  // namespace
+}  // namespace zor
+
+// --- the Edit menu's page commands ------------------------------------------------
+
+namespace zor {
+namespace {
+
+class PageCommandsTest : public TurnToolTest {
+ protected:
+  // The Edit menu as it is about to open.
+  static void OpenEditMenu() {
+    emit App().mainForm->findChild<QMenu*>(QStringLiteral("Edit1"))->aboutToShow();
+  }
+};
+
+TEST_F(PageCommandsTest, BlackAndWhiteTakesTheInkOfAGreyPageAsOneUndoStep) {
+  ColourBitmap grey(page_.width(), page_.height());
+  for (int y = 0; y < page_.height(); ++y)
+    for (int x = 0; x < page_.width(); ++x) {
+      const int v = page_.isBlack(x, y) ? 40 : 225;
+      grey.setPixel(x, y, MakeRgb(v, v, v));
+    }
+  TScanForm* scan = Show(Picture(grey), "grey.bmp");
+  ASSERT_NE(scan, nullptr);
+  QAction* item = App().mainForm->Action("BlackWhiteItem");
+  ASSERT_NE(item, nullptr);
+  OpenEditMenu();
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_FALSE(App().mainForm->Action("StraightenItem")->isEnabled()) << "grey pages are not turned";
+
+  item->trigger();
+  ASSERT_TRUE(scan->picture().isMonochrome());
+  EXPECT_EQ(scan->picture().mono(), page_);
+  EXPECT_TRUE(scan->Modified());
+  ExpectScreenShowsPicture();
+  EXPECT_TRUE(palette()->ToolEnabled(kTurn)) << "the black-and-white tools are offered";
+  OpenEditMenu();
+  EXPECT_FALSE(item->isEnabled());
+  EXPECT_EQ(undoItem()->text(), Caption(1100, ukBlackAndWhite));
+  undoItem()->trigger();
+  ASSERT_FALSE(scan->picture().isMonochrome());
+  EXPECT_EQ(scan->picture().colour(), grey);
+}
+
+TEST_F(PageCommandsTest, StraightenLevelsACrookedPageAndUndoSwapsBack) {
+  const MonoBitmap skewed = SkewedPage(page_);
+  TScanForm* scan = Show(Picture(skewed));
+  ASSERT_NE(scan, nullptr);
+  auto [left, right] = BaseLineEnds(skewed);
+  ASSERT_GT(std::abs(left.y() - right.y()), 10) << "the test page must be crooked";
+  OpenEditMenu();
+  QAction* item = App().mainForm->Action("StraightenItem");
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  ASSERT_TRUE(LastErrorMessage().isEmpty()) << LastErrorMessage().toStdString();
+  auto [l2, r2] = BaseLineEnds(scan->picture().mono());
+  EXPECT_LE(std::abs(l2.y() - r2.y()), 2) << "the base line lies level";
+  EXPECT_EQ(gauge()->Message(), QString::fromStdString(LoadText(1050)));
+  EXPECT_FALSE(gauge()->isVisible());
+  EXPECT_TRUE(App().mainForm->isEnabled());
+  EXPECT_TRUE(palette()->isEnabled());
+  ExpectScreenShowsPicture();
+  EXPECT_EQ(undoItem()->text(), Caption(1100, ukStraighten));
+  undoItem()->trigger();
+  EXPECT_EQ(scan->picture().mono(), skewed);
+}
+
+TEST_F(PageCommandsTest, StraighteningAPageWithoutTextSaysSoAndChangesNothing) {
+  const MonoBitmap blank(300, 200);
+  TScanForm* scan = Show(Picture(blank));
+  ASSERT_NE(scan, nullptr);
+  ClearLastErrorMessage();
+  App().mainForm->Action("StraightenItem")->trigger();
+  EXPECT_EQ(LastErrorMessage().toStdString(), LoadText(2120));
+  EXPECT_EQ(scan->picture().mono(), blank);
+  EXPECT_FALSE(scan->Modified());
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ inline constexpr int kNewDatabase = 1503;
 inline constexpr int kChoosePrivateDatabase = 1505;
 inline constexpr int kOpen = 2003;
 inline constexpr int kSaveAs = 2006;
+inline constexpr int kBlackAndWhiteItem = 2110;
+inline constexpr int kStraightenItem = 2111;
+inline constexpr int kFindCharactersItem = 2112;
+inline constexpr int kNoLinesToStraighten = 2120;
 // The tips' texts: each runs from its first number up to a "#" line.
 inline constexpr int kTipCharacterTooSmall = 3020;
 inline constexpr int kTipCharacterTooSmallEnd = 3030;

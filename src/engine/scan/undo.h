@@ -21,6 +21,8 @@ enum TUndoKind : std::uint8_t {
   ukErasure = 1,
   ukFilter = 2,
   ukTurn = 3,
+  ukBlackAndWhite = 4,
+  ukStraighten = 5,
 };
 
 // The scan window's one undo step for the operations that change pixels

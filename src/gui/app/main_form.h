@@ -44,6 +44,8 @@ class TMainForm : public QMainWindow {
   void EditUndoItemClick();
   void EditCopyItemClick();
   void EditPasteItemClick();
+  void EditBlackWhiteItemClick();
+  void EditStraightenItemClick();
   void WindowResultItemClick();
   void WindowDatabaseItemClick();
   void WindowReportItemClick();

@@ -11,11 +11,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/main_form.h"
 #include "gui/app/peer_windows.h"
 #include "gui/app/zor_app.h"
 #include "gui/generator/generator_command.h"
+#include "gui/scan/scan_form.h"
 
 namespace zor {
 
@@ -82,6 +84,9 @@ void TMainForm::CreateMenus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   Item(editMenu_, "PasteItem", 2104, this, &TMainForm::EditPasteItemClick, this)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  editMenu_->addSeparator();
+  Item(editMenu_, "BlackWhiteItem", text::kBlackAndWhiteItem, this, &TMainForm::EditBlackWhiteItemClick, this);
+  Item(editMenu_, "StraightenItem", text::kStraightenItem, this, &TMainForm::EditStraightenItemClick, this);
 
   windowMenu_ = Menu(bar, "Window1", 2200);
   Item(windowMenu_, "Ergebnis1", 2201, this, &TMainForm::WindowResultItemClick, this)
@@ -160,6 +165,9 @@ void TMainForm::UpdateFileMenu() {
 void TMainForm::UpdateEditMenu() {
   Action("CopyItem")->setEnabled(App().marked.HasMarkedCharacter());
   Action("PasteItem")->setEnabled(ClipboardHasBitmap());
+  const TScanForm* scan = App().currentScan;
+  Action("BlackWhiteItem")->setEnabled(scan && !scan->picture().isMonochrome());
+  Action("StraightenItem")->setEnabled(scan && scan->picture().isMonochrome());
 }
 
 // The window list: one checkable item per child after the last fixed item.

@@ -39,6 +39,14 @@ void TMainForm::EditPasteItemClick() {
   if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->PasteFromClipboard(); });
 }
 
+void TMainForm::EditBlackWhiteItemClick() {
+  if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->MakeBlackAndWhite(); });
+}
+
+void TMainForm::EditStraightenItemClick() {
+  if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->Straighten(); });
+}
+
 void TMainForm::WindowResultItemClick() {
   if (TFrmTools* palette = App().palette) Guarded(this, [&] { palette->ResultButtonClick(); });
 }

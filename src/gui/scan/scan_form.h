@@ -50,6 +50,12 @@ class TScanForm : public QWidget, public TTaskHost {
   void SetModified(bool value) override { modified_ = value; }
   // Does nothing unless the clipboard holds an image.
   void PasteFromClipboard();
+  // Edit menu: a grey or colour picture becomes black and white by the
+  // brightness of its pixels (the threshold chosen from the page); then
+  // the page's lines of text made horizontal with the turn. Each is one
+  // undo step; the turn can be aborted in its progress window.
+  void MakeBlackAndWhite();
+  void Straighten();
   void ShowCharacterBitmap(const MonoBitmap& b);
 
   void UpdateCursor();
