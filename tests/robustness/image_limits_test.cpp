@@ -3,17 +3,25 @@
 // message naming the file before anything large is allocated.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include "engine/core/bmp_file.h"
 #include "engine/core/errors.h"
 #include "engine/core/mono_bitmap.h"
 #include "platform/qt/image_io.h"
+#include "robustness/robust_support.h"
 #include "support/sandbox.h"
 
 namespace zor {
@@ -67,6 +75,66 @@ std::string Be32(std::uint32_t v) {
 std::string PngHeader(std::uint32_t width, std::uint32_t height) {
   const std::string body = "IHDR" + Be32(width) + Be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
   return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + body + Be32(Crc32(body));
+}
+
+// A GIF of one frame, 8-bit codes: a clear code before every 200 pixels
+// keeps the code width at 9 bits, so the encoder needs no string table.
+std::string Gif(int width, int height, const std::vector<std::uint32_t>& palette,
+                const std::vector<std::uint8_t>& indices) {
+  std::string s = "GIF89a";
+  auto put16 = [&s](int v) {
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+  };
+  int bits = 0;
+  while ((2 << bits) < int(palette.size())) ++bits;
+  put16(width);
+  put16(height);
+  s += char(0x80 | 0x70 | bits);  // a global table of 2 << bits colours
+  s += '\0';
+  s += '\0';
+  for (int i = 0; i < (2 << bits); ++i) {
+    const std::uint32_t c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
+    s += char((c >> 16) & 0xFF);
+    s += char((c >> 8) & 0xFF);
+    s += char(c & 0xFF);
+  }
+  s += ',';
+  put16(0);
+  put16(0);
+  put16(width);
+  put16(height);
+  s += '\0';
+  s += char(8);  // the minimum code size
+  std::string data;
+  std::uint32_t acc = 0;
+  int held = 0;
+  auto putCode = [&](int code) {
+    acc |= std::uint32_t(code) << held;
+    for (held += 9; held >= 8; held -= 8, acc >>= 8) data += char(acc & 0xFF);
+  };
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    if (i % 200 == 0) putCode(256);
+    putCode(indices[i]);
+  }
+  putCode(257);
+  if (held > 0) data += char(acc & 0xFF);
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    s += char(block.size());
+    s += block;
+  }
+  s += '\0';
+  return s + ";";
+}
+
+// A picture written by Qt into memory in the given format.
+std::string Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format)) << format;
+  return bytes.toStdString();
 }
 
 class PictureLimits : public ::testing::Test {
@@ -165,6 +233,73 @@ TEST_F(PictureLimits, BitmapCutAnywhereIsRefused) {
       EXPECT_THROW(LoadPicture(path), ZorError) << "cut at " << cut << " of " << bytes.size();
     }
   }
+}
+
+// Qt decodes a GIF or JPEG file cut short without an error, painting the
+// missing part black; the loader must refuse it wherever the cut falls, and
+// say so once the header is there.
+TEST_F(PictureLimits, GifAndJpegCutAnywhereAreRefused) {
+  const int w = 37, h = 23;
+  std::vector<std::uint8_t> indices;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) indices.push_back(std::uint8_t((x / 5 + y / 4) % 3));
+  const std::vector<std::uint32_t> palette = {0xFFFFFF, 0x000000, 0x3366CC};
+  QImage photo(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) photo.setPixel(x, y, qRgb(x * 6, y * 10, (x + y) % 2 ? 240 : 20));
+  QImage grey = photo.convertToFormat(QImage::Format_Grayscale8);
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"page.gif", Gif(w, h, palette, indices)},
+      {"photo.jpg", Encoded(photo, "jpg")},
+      {"grey.jpg", Encoded(grey, "jpg")},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const Picture whole = LoadPicture(write(name, bytes));
+    ASSERT_EQ(whole.width(), w);
+    ASSERT_EQ(whole.height(), h);
+    if (std::string(name) == "page.gif") {
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) wrong += whole.pixel(x, y) != palette[indices[std::size_t(y * w + x)]];
+      EXPECT_EQ(wrong, 0);
+      // The trailer after the frame is no picture data.
+      EXPECT_EQ(LoadPicture(write(name, bytes.substr(0, bytes.size() - 1))), whole);
+    }
+    const std::size_t needed = std::string(name) == "page.gif" ? bytes.size() - 1 : bytes.size();
+    for (std::size_t cut = 0; cut < needed; ++cut) {
+      const std::string path = write(name, bytes.substr(0, cut));
+      try {
+        LoadPicture(path);
+        ADD_FAILURE() << "cut at " << cut << " of " << bytes.size() << " was loaded";
+      } catch (const ZorError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(path), std::string::npos) << what;
+        if (cut >= 16) {
+          EXPECT_NE(what.find("the file ends before its picture data"), std::string::npos)
+              << "cut at " << cut << ": " << what;
+        }
+      }
+    }
+  }
+}
+
+// Anything but a regular file is refused before it is read: a named pipe
+// without a writer would block the read for ever, a device never ends.
+TEST_F(PictureLimits, OnlyRegularFilesAreRead) {
+  const std::string fifo = box_.str() + "page.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  robust::WriteSyntheticDatabase(box_.str() + "db/", 1);
+  const robust::Outcome run = robust::RunCli({"identify", fifo, "--mark", "1,1=H", "--data", box_.str() + "db"},
+                                             {box_.str() + "config", 60});
+  EXPECT_FALSE(run.hung) << "identify waited on the named pipe";
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("'" + fifo + "': it is a named pipe, not a regular file"), std::string::npos) << run.err;
+  if (!run.hung) expectRefused(fifo, "named pipe");  // in this process only when it cannot block
+  expectRefused("/dev/zero", "character device");
+  std::filesystem::create_directories(box_ / "folder.png");
+  expectRefused(box_.str() + "folder.png", "it is a directory");
+  expectRefused(box_.str() + "missing.png", "No such file");
 }
 
 }  // namespace

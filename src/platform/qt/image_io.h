@@ -24,7 +24,9 @@ void SetPictureAllocationLimit(int megabytes);
 // A 1-bit picture whose palette is exactly black and white becomes a
 // monochrome picture; anything else a colour picture, transparent parts
 // composed onto white paper. Throws ZorError naming the file when it cannot
-// be read, is in no supported format, is damaged or is too large.
+// be read, is not a regular file (a named pipe, a device), is in no
+// supported format, ends before its picture data is complete, is damaged or
+// is too large.
 // Needs no QGuiApplication.
 Picture LoadPicture(const std::string& path);
 
