@@ -1,7 +1,6 @@
 // zorbalin: the program's windows.
 #include <QAction>
 #include <QApplication>
-#include <QImageReader>
 #include <QTimer>
 
 #include "gui/app/main_form.h"
@@ -14,11 +13,6 @@ int main(int argc, char** argv) {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
-  // Qt refuses images above 256 MB by default; a 1-bit A4 page at 600 dpi
-  // (4960 x 7016) decoded to 32 bits needs about 140 MB, larger scans more.
-  // The picture reader checks the sizes it accepts from the file header
-  // first, so absurd sizes are still refused with a clear message.
-  QImageReader::setAllocationLimit(8192);
   app.setQuitOnLastWindowClosed(false);
 
   if (!zor::CreatePermanentWindows()) return 0;  // the user gave up at the CD prompt

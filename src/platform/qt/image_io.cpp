@@ -12,7 +12,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <cerrno>
 #include <cstring>
 
@@ -143,30 +145,48 @@ MonoBitmap ToMono(const QImage& source) {
   return out;
 }
 
+// Rows converted at once: a page decoded at 16 bits a channel is turned
+// into 32-bit rows a band at a time, so it is never held twice.
+constexpr int kBandRows = 64;
+
 ColourBitmap ToColour(const QImage& source) {
   const int w = source.width(), h = source.height();
   ColourBitmap out(w, h);
   if (out.empty()) return out;
-  if (source.hasAlphaChannel()) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-      const QRgb* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      Rgb* d = out.row(y);
+  const bool alpha = source.hasAlphaChannel();
+  const QImage::Format wanted = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  for (int top = 0; top < h; top += kBandRows) {
+    const int rows = std::min(kBandRows, h - top);
+    const bool ready = source.format() == wanted;
+    const QImage band = ready ? source : source.copy(0, top, w, rows).convertToFormat(wanted);
+    if (band.isNull()) throw std::bad_alloc();
+    for (int y = 0; y < rows; ++y) {
+      const QRgb* s = reinterpret_cast<const QRgb*>(band.constScanLine(ready ? top + y : y));
+      Rgb* d = out.row(top + y);
+      if (!alpha) {
+        for (int x = 0; x < w; ++x) d[x] = s[x] & 0xFFFFFF;
+        continue;
+      }
       for (int x = 0; x < w; ++x) {
         const int a = qAlpha(s[x]);
         auto over = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
         d[x] = MakeRgb(over(qRed(s[x])), over(qGreen(s[x])), over(qBlue(s[x])));
       }
     }
-  } else {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-      const QRgb* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      Rgb* d = out.row(y);
-      for (int x = 0; x < w; ++x) d[x] = s[x] & 0xFFFFFF;
-    }
   }
   return out;
+}
+
+// Bits a pixel of the format the decoder gives the picture; a format not
+// known before decoding counts as 32.
+int DecodedDepth(QImage::Format format) {
+  const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+  return bits > 0 ? bits : 32;
+}
+
+// The bytes the decoder allocates for the picture, its rows padded to 32 bits.
+std::int64_t DecodedBytes(QSize size, int bits) {
+  return (std::int64_t(size.width()) * bits + 31) / 32 * 4 * size.height();
 }
 
 // Qt's decoders report trouble through its message handler (libpng prints
@@ -196,7 +216,7 @@ class MessageCapture {
   QtMessageHandler previous_;
 };
 
-std::atomic<int> gAllocationLimit{8192};
+std::atomic<int> gAllocationLimit{kDefaultPictureAllocationLimit};
 
 }  // namespace
 
@@ -237,7 +257,9 @@ QImage PictureToQImage(const Picture& picture) {
 Picture LoadPicture(const std::string& path) {
   QFile file;
   const std::uint64_t fileSize = OpenForReading(file, path);
-  auto refuse = [&path](const std::string& why) { return ZorError("Cannot read image file " + Quoted(path) + ": " + why); };
+  auto refuse = [&path](const std::string& why) {
+    return ZorError("Cannot read image file " + Quoted(path) + ": " + why);
+  };
   MessageCapture messages;
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
@@ -260,19 +282,35 @@ Picture LoadPicture(const std::string& path) {
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         pixels > kMaxPicturePixels)
       throw refuse(TooLargeText(size.width(), size.height(), kMaxPictureSide, kMaxPicturePixels));
+    const int bits = DecodedDepth(reader.imageFormat());
+    const std::int64_t need = DecodedBytes(size, bits);
+    const std::int64_t budget = std::int64_t(gAllocationLimit) << 20;
+    if (need > budget)
+      throw refuse("the picture is too large to decode (" + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()) + " pixels of " +
+                   std::to_string(bits) + " bits need " +
+                   std::to_string((need + (1 << 20) - 1) >> 20) + " MB, more than the " +
+                   std::to_string(gAllocationLimit) + " MB allowed)");
   }
-  // Qt's own guard (256 MB by default) would refuse a large colour scan
-  // that the checks above allow.
+  // Qt's own guard, for what the header did not tell.
   QImageReader::setAllocationLimit(gAllocationLimit);
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) {
-    std::string reason = reader.errorString().toStdString();
-    if (!messages.text.empty()) reason += ": " + messages.text;
-    throw refuse("the file is damaged (" + reason + ")");
+  const std::string sizeText = size.isValid() ? " of " + std::to_string(size.width()) + " x " +
+                                                    std::to_string(size.height()) + " pixels"
+                                              : "";
+  try {
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+      std::string reason = reader.errorString().toStdString();
+      if (!messages.text.empty()) reason += ": " + messages.text;
+      throw refuse("the file is damaged (" + reason + ")");
+    }
+    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide ||
+        std::int64_t(image.width()) * image.height() > kMaxPicturePixels)
+      throw refuse("the picture is too large");
+    return QImageToPicture(image);
+  } catch (const std::bad_alloc&) {
+    throw refuse("there is not enough memory to open the picture" + sizeText);
   }
-  if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
-    throw refuse("the picture is too large");
-  return QImageToPicture(image);
 }
 
 void SavePictureBmp(const Picture& picture, const std::string& path) {
