@@ -251,6 +251,30 @@ TEST_F(DatabaseWindowTest, SourceButtonAndRowDoubleClickOpenTheFoundryPictureOnc
   EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->windowTitle(), foundry);
 }
 
+// Over a maximised child a picture window opens maximised like it, with the
+// whole area, and the sibling is still maximised when it is active again.
+TEST_F(DatabaseWindowTest, APictureWindowOverAMaximisedChildOpensMaximised) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  auto* database = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(database, nullptr);
+  database->showMaximized();
+  QApplication::processEvents();
+  const QRect whole = database->geometry();
+  ASSERT_TRUE(database->isMaximized());
+  QTest::mouseClick(w->SourceButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  QMdiSubWindow* picture = App().mainForm->mdiArea()->currentSubWindow();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture, database);
+  EXPECT_TRUE(picture->isMaximized());
+  EXPECT_EQ(picture->geometry(), whole);
+  App().mainForm->mdiArea()->setActiveSubWindow(database);
+  QApplication::processEvents();
+  EXPECT_TRUE(database->isMaximized());
+  EXPECT_EQ(database->geometry(), whole);
+}
+
 TEST_F(DatabaseWindowTest, DatabaseCommandWithoutCatalogueOnlyClosesTheWindow) {
   ASSERT_NE(OpenDatabase(), nullptr);
   const std::string idx = App().database.CatalogueFileName();
