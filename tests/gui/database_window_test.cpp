@@ -142,6 +142,18 @@ TEST_F(DatabaseWindowTest, SearchWalksTheMatchingRowsAndStartsOverAfterTheLast) 
   EXPECT_TRUE(w->SearchButton()->isDefault());
   EXPECT_EQ(w->SelectedRow(), want.back());
 
+  // Return presses the button that has the focus, as Search again has
+  // after each match.
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  ASSERT_EQ(w->SelectedRow(), want[0]);
+  ASSERT_TRUE(w->SearchAgainButton()->hasFocus() || !w->isActiveWindow());
+  QTest::keyClick(w->SearchAgainButton(), Qt::Key_Return);
+  EXPECT_EQ(w->SelectedRow(), want[1]);
+  QTest::keyClick(w->SearchAgainButton(), Qt::Key_Enter);
+  EXPECT_EQ(w->SelectedRow(), want.size() > 2 ? want[2] : want[1]);
+  QTest::keyClick(w->SearchButton(), Qt::Key_Return);
+  EXPECT_EQ(w->SelectedRow(), want[0]);
+
   // Typing resets the search.
   QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
   ASSERT_TRUE(w->SearchAgainButton()->isEnabled());
