@@ -3,11 +3,21 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/app/command_line.h"
 #include "gui/app/main_form.h"
 #include "gui/app/start_up.h"
 #include "gui/app/zor_app.h"
 
 int main(int argc, char** argv) {
+  // Answered before QApplication, which needs a display.
+  if (const auto reply = zor::ConsoleReply(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(reply->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Fractional desktop scales are passed through unrounded; the scan window
   // paints its picture in device pixels, so the 1:1 view stays sharp.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
