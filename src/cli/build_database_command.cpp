@@ -85,7 +85,7 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
     const int drawn = FindInstalledFace(faces, face.family, style);
     const InstalledFace& maker = drawn >= 0 ? faces[static_cast<std::size_t>(drawn)] : face;
     FontJob job;
-    job.entry.Name = face.family.substr(0, 49);
+    job.entry.Name = CatalogueName(face.family);
     job.entry.Style = style;
     job.entry.Code = FoundryCodeForFont(maker.vendorId, maker.manufacturer, maker.copyright, maker.family);
     job.entry.PictureNumber = 0;

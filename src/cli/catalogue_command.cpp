@@ -7,6 +7,7 @@
 #include "cli/cli_args.h"
 #include "cli/command_support.h"
 #include "cli/json.h"
+#include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
@@ -79,7 +80,7 @@ class CatalogueCommand : public Command {
       const std::string text = EntryDisplayText(entry);
       if (search_ && UpperAsciiText(text).find(target) == std::string::npos) continue;
       if (!json_) {
-        out << text << "\n";
+        out << DisplayText(text) << "\n";
         continue;
       }
       j.beginObject().key("row").value(static_cast<long long>(r)).key("text").value(text);

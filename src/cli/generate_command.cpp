@@ -9,6 +9,7 @@
 #include "cli/command_support.h"
 #include "engine/app/data_directory.h"
 #include "engine/core/errors.h"
+#include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
 #include "engine/generator/font_list.h"
@@ -75,7 +76,7 @@ class GenerateCommand : public Command {
       }
       try {
         const std::int32_t number = GenerateFont(db, entry, *rasteriser, nullptr);
-        out << EntryTitle(entry) << ": font " << number << "\n";
+        out << DisplayText(EntryTitle(entry)) << ": font " << number << "\n";
       } catch (const ZorError& e) {
         err << "zorbalin-cli: " << text << ": " << e.what() << "\n";
         ++failed;

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/text_encoding.h"
+
 namespace zor::cli {
 
 std::string JsonString(std::string_view text) {
+  const std::string utf8 = EightBitToUtf8(text);
   std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -17,14 +20,23 @@ std::string JsonString(std::string_view text) {
       case '\t': out += "\\t"; break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += ch;
+      default: {
+        unsigned control = 0x100;  // none
+        if (c < 0x20 || c == 0x7F) control = c;
+        // The C1 controls (U+0080 .. U+009F) act on terminals as escapes do.
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+          control = next;
+          ++i;
         }
+        if (control == 0x100) {
+          out += char(c);
+          break;
+        }
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04X", control);
+        out += buf;
+      }
     }
   }
   out += '"';

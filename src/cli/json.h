@@ -33,8 +33,9 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-// The text as a JSON string literal: quotes, backslashes and control
-// characters escaped (\u00XX), every other byte (UTF-8 included) kept.
+// The text as a JSON string literal, always UTF-8: the bytes are read as
+// EightBitToUtf8 reads them (UTF-8 kept, other bytes as Windows-1252);
+// quotes, backslashes and control characters (C0, DEL and C1) escaped.
 std::string JsonString(std::string_view text);
 // "%.17g"; non-finite values (which JSON cannot hold) become null.
 std::string JsonNumber(double number);

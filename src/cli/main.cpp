@@ -1,5 +1,6 @@
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/cli_args.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   } catch (const zor::cli::UsageError& e) {
     std::cerr << "zorbalin-cli: " << OneLine(e.what()) << " (try --help)\n";
     return 2;
+  } catch (const std::bad_alloc&) {
+    // Its own text says nothing to a user.
+    std::cerr << "zorbalin-cli: there is not enough memory to finish the command\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "zorbalin-cli: " << OneLine(e.what()) << "\n";
     return 1;

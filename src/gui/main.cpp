@@ -1,24 +1,28 @@
 // zorbalin: the program's windows.
 #include <QAction>
 #include <QApplication>
-#include <QImageReader>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/app/command_line.h"
 #include "gui/app/main_form.h"
 #include "gui/app/start_up.h"
 #include "gui/app/zor_app.h"
 
 int main(int argc, char** argv) {
+  // Answered before QApplication, which needs a display.
+  if (const auto reply = zor::ConsoleReply(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(reply->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // Fractional desktop scales are passed through unrounded; the scan window
   // paints its picture in device pixels, so the 1:1 view stays sharp.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
-  // Qt refuses images above 256 MB by default; a 1-bit A4 page at 600 dpi
-  // (4960 x 7016) decoded to 32 bits needs about 140 MB, larger scans more.
-  // The picture reader checks the sizes it accepts from the file header
-  // first, so absurd sizes are still refused with a clear message.
-  QImageReader::setAllocationLimit(8192);
   app.setQuitOnLastWindowClosed(false);
 
   if (!zor::CreatePermanentWindows()) return 0;  // the user gave up at the CD prompt

@@ -135,7 +135,7 @@ TEST_F(DataDirectoryTest, SettingComesFirstAndIsNotRewritten) {
   EXPECT_EQ(storedDataDir(), db.substr(0, db.size() - 1));
 }
 
-TEST_F(DataDirectoryTest, BesideTheProgramIsFoundAndRemembered) {
+TEST_F(DataDirectoryTest, BesideTheProgramIsFoundAndRememberedWhenUnset) {
   for (const char* setting : {"", "/no/such/dir", "relative/nothing"}) {
     storeDataDir(setting);
     const std::string db = makeDatabase("prog/ZORDATA", "fontlist.idx");
@@ -145,7 +145,8 @@ TEST_F(DataDirectoryTest, BesideTheProgramIsFoundAndRemembered) {
     EXPECT_TRUE(where.found) << setting;
     EXPECT_TRUE(switched);
     EXPECT_EQ(where.directory, db);
-    EXPECT_EQ(storedDataDir(), db);
+    // Only an empty setting is filled in; the user's own is kept.
+    EXPECT_EQ(storedDataDir(), std::string(setting).empty() ? db : std::string(setting));
     EXPECT_EQ(where.tried.size(), std::string(setting).empty() ? 1u : 2u);
   }
 }

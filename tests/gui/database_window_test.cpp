@@ -142,6 +142,18 @@ TEST_F(DatabaseWindowTest, SearchWalksTheMatchingRowsAndStartsOverAfterTheLast) 
   EXPECT_TRUE(w->SearchButton()->isDefault());
   EXPECT_EQ(w->SelectedRow(), want.back());
 
+  // Return presses the button that has the focus, as Search again has
+  // after each match.
+  QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+  ASSERT_EQ(w->SelectedRow(), want[0]);
+  ASSERT_TRUE(w->SearchAgainButton()->hasFocus() || !w->isActiveWindow());
+  QTest::keyClick(w->SearchAgainButton(), Qt::Key_Return);
+  EXPECT_EQ(w->SelectedRow(), want[1]);
+  QTest::keyClick(w->SearchAgainButton(), Qt::Key_Enter);
+  EXPECT_EQ(w->SelectedRow(), want.size() > 2 ? want[2] : want[1]);
+  QTest::keyClick(w->SearchButton(), Qt::Key_Return);
+  EXPECT_EQ(w->SelectedRow(), want[0]);
+
   // Typing resets the search.
   QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
   ASSERT_TRUE(w->SearchAgainButton()->isEnabled());
@@ -249,6 +261,30 @@ TEST_F(DatabaseWindowTest, SourceButtonAndRowDoubleClickOpenTheFoundryPictureOnc
   QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, row);
   EXPECT_EQ(SubWindowsTitled(foundry), 1);
   EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->windowTitle(), foundry);
+}
+
+// Over a maximised child a picture window opens maximised like it, with the
+// whole area, and the sibling is still maximised when it is active again.
+TEST_F(DatabaseWindowTest, APictureWindowOverAMaximisedChildOpensMaximised) {
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  auto* database = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(database, nullptr);
+  database->showMaximized();
+  QApplication::processEvents();
+  const QRect whole = database->geometry();
+  ASSERT_TRUE(database->isMaximized());
+  QTest::mouseClick(w->SourceButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  QMdiSubWindow* picture = App().mainForm->mdiArea()->currentSubWindow();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture, database);
+  EXPECT_TRUE(picture->isMaximized());
+  EXPECT_EQ(picture->geometry(), whole);
+  App().mainForm->mdiArea()->setActiveSubWindow(database);
+  QApplication::processEvents();
+  EXPECT_TRUE(database->isMaximized());
+  EXPECT_EQ(database->geometry(), whole);
 }
 
 TEST_F(DatabaseWindowTest, DatabaseCommandWithoutCatalogueOnlyClosesTheWindow) {

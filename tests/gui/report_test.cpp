@@ -99,15 +99,19 @@ class ReportTest : public test::DejaVuDatabaseFixture {
                            App().database, TextTable::Builtin());
   }
 
-  // Double clicks the report text at a column of the first line holding `part`.
-  static void DoubleClickAt(TReportForm& r, const QString& part, int offsetInPart) {
+  // Double clicks the report text at a column of the first line holding
+  // `part`; the caret is put there first unless placeCaret is false (the
+  // text's selection and caret then stay as they are until the click).
+  static void DoubleClickAt(TReportForm& r, const QString& part, int offsetInPart, bool placeCaret = true) {
     const QString text = r.Memo()->toPlainText();
     const int start = static_cast<int>(text.indexOf(part));
     ASSERT_GE(start, 0) << part.toStdString();
     QTextCursor c(r.Memo()->document());
     c.setPosition(start + offsetInPart);
-    r.Memo()->setTextCursor(c);
-    r.Memo()->ensureCursorVisible();
+    if (placeCaret) {
+      r.Memo()->setTextCursor(c);
+      r.Memo()->ensureCursorVisible();
+    }
     QApplication::processEvents();
     const QRect caret = r.Memo()->cursorRect(c);
     // Just right of the caret: inside the character after it. The platform
@@ -212,6 +216,34 @@ TEST_F(ReportTest, DoubleClickOnAFoundryNameOpensItsPictureOnce) {
   DoubleClickAt(*report, QStringLiteral("(") + name, 4);
   EXPECT_EQ(SubWindowsTitled(name), 1);
   EXPECT_EQ(App().mainForm->mdiArea()->currentSubWindow()->windowTitle(), name);
+}
+
+// With all the text selected (Ctrl+A) a double click still opens what is
+// under the pointer, a title or a foundry name, as on unselected text.
+TEST_F(ReportTest, DoubleClickOverSelectedTextOpensWhatIsUnderThePointer) {
+  FillScores("x", 2);
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const TFontEntry e = App().database.ReadFontEntry(0);
+  const QString title = QString::fromStdString(EntryTitle(e)) + QStringLiteral(" (");
+  const QString caption = QString::fromStdString(EntryDisplayText(e));
+  const QString foundry = QString::fromStdString(FoundryName(e.Code));
+  const struct {
+    QString part, opened, selected;
+    int mode;
+  } cases[] = {{title, caption, QString::fromStdString(EntryTitle(e)), 1},
+               {QStringLiteral("(") + foundry, foundry, foundry, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened.toStdString());
+    App().mainForm->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(report->parentWidget()));
+    report->Memo()->setFocus();
+    QTest::keyClick(report->Memo(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(report->Memo()->textCursor().selectedText().size(), report->Memo()->toPlainText().size());
+    DoubleClickAt(*report, c.part, 3, false);
+    EXPECT_EQ(report->LastClick().Mode, c.mode);
+    EXPECT_EQ(report->Memo()->textCursor().selectedText(), c.selected);
+    EXPECT_EQ(SubWindowsTitled(c.opened), 1);
+  }
 }
 
 // Pages in a PDF file written by Qt: one page object each.

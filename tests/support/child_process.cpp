@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,8 +10,40 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 namespace zor::test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Called in the child before it runs the program.
+void LimitMemory(int megabytes) {
+  if (megabytes <= 0) return;
+  if (kAddressSanitizer) {
+    const char* old = std::getenv("ASAN_OPTIONS");
+    std::string options = old ? old : "";
+    const std::string mb = std::to_string(megabytes);
+    options += (options.empty() ? "" : ":") + std::string("hard_rss_limit_mb=") + mb +
+               ":max_allocation_size_mb=" + mb;
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    return;
+  }
+  const rlimit limit{rlim_t(megabytes) << 20, rlim_t(megabytes) << 20};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+}
+
+}  // namespace
 
 void ExecChild(const std::string& program, const std::vector<std::string>& args, const std::string& configDir) {
   ::setenv("ZORBALIN_CONFIG_DIR", configDir.c_str(), 1);
@@ -38,6 +71,7 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
     ::close(outPipe[0]);
     ::close(errPipe[0]);
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    LimitMemory(options.memoryLimitMb);
     if (options.asNobody && ::geteuid() == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
     }

@@ -18,6 +18,12 @@ struct ChildOptions {
   std::string configDir;      // the child's ZORBALIN_CONFIG_DIR
   int deadlineSeconds = 0;    // killed after this long; 0: no deadline
   bool asNobody = false;      // drop root rights in the child (permission cases)
+  // The most memory the child may take, in megabytes; 0: no limit. An
+  // address-space limit, or for a child built with AddressSanitizer (whose
+  // shadow memory needs terabytes of address space) the sanitizer's own
+  // limits of resident memory and of one allocation, which end the child
+  // instead of failing the allocation.
+  int memoryLimitMb = 0;
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
 };
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/app/profile.h"
+#include "engine/app/text_table.h"
 
 namespace zor {
 namespace {
@@ -61,7 +62,8 @@ TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options)
 
   profile.SetDefaultText("");
   profile.SetEntry("DataDir");
-  const std::string stored = profile.Text();
+  // Whole: a longer path cut to the settings' 255 bytes names another place.
+  const std::string stored = profile.UncutText();
   if (!stored.empty() && look(NormaliseDataDirectory(stored))) return result;
 
   const std::string programDir =
@@ -70,8 +72,14 @@ TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options)
   const std::string besideProgram = programDir + kDefaultDataDirName + "/";
   if (options.beforeSwitch) options.beforeSwitch();
   if (look(besideProgram)) {
-    profile.SetEntry("DataDir");
-    profile.SetText(besideProgram);
+    // Only an empty setting is filled in: a stored directory that cannot be
+    // reached now (a disk not mounted) is the user's choice and is tried
+    // again at the next start. A path longer than a setting holds would be
+    // stored cut, naming another place, so it is not stored.
+    if (stored.empty() && besideProgram.size() <= kMaxTextLength) {
+      profile.SetEntry("DataDir");
+      profile.SetText(besideProgram);
+    }
     return result;
   }
   while (options.askForMedium && !result.found) {

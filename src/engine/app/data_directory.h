@@ -42,12 +42,14 @@ struct TDataDirectoryLocation {
   std::vector<std::string> tried;  // every directory looked at, in order, without repeats
 };
 
-// Finds the font database as start-up does: the settings key DataDir (passed
-// over silently when empty or without a catalogue), then ZORDATA beside the
-// program; when that one holds the catalogue its path (with the trailing
-// "/") is written to DataDir. Otherwise asks for the medium until the
-// directory beside the program holds a catalogue or the question is
-// declined; DataDir is not written then.
+// Finds the font database as start-up does: the settings key DataDir, read
+// whole (passed over silently when empty or without a catalogue), then
+// ZORDATA beside the program; when that one holds the catalogue and DataDir
+// was empty, its path (with the trailing "/") is written to DataDir. A
+// stored DataDir is never replaced, so one that cannot be reached now is
+// tried again next time. Otherwise asks for the medium until the directory
+// beside the program holds a catalogue or the question is declined; DataDir
+// is not written then.
 TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options = {});
 
 }  // namespace zor

@@ -215,6 +215,25 @@ std::string IniFile::Serialize() const {
   return out;
 }
 
+namespace {
+
+// The file a write goes to: a symbolic link is followed to its target, a
+// dangling one too (the target is then created), so the user's link is
+// never replaced by a file. nullopt for a chain of links that loops.
+std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) return std::nullopt;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::string_view section,
                                         std::string_view key) {
   const std::optional<IniFile> file = IniFile::Load(path);
@@ -228,12 +247,9 @@ bool WriteIniValue(const std::filesystem::path& path, std::string_view section,
       !IsValidIniValue(value))
     return false;
   std::error_code ec;
-  // Write through a symbolic link to its target rather than replacing the link.
-  std::filesystem::path target = path;
-  if (std::filesystem::is_symlink(path, ec)) {
-    target = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return false;
-  }
+  const std::optional<std::filesystem::path> resolved = LinkTarget(path);
+  if (!resolved) return false;
+  const std::filesystem::path& target = *resolved;
   std::optional<IniFile> file = IniFile::Load(target);
   if (!file) return false;
   // A file the user made read-only stays as it is, although the rename would

@@ -62,6 +62,12 @@ std::string TProfile::Text() {
   return text_;
 }
 
+std::string TProfile::UncutText() const {
+  if (section_.empty() || entry_.empty() || file_.empty()) return {};
+  const std::optional<std::string> value = ReadIniValue(FilePath(), section_, entry_);
+  return value ? *value : default_;
+}
+
 void TProfile::SetText(const std::string& value) {
   if (section_.empty() || entry_.empty() || file_.empty()) return;
   std::string text(CutText(value));

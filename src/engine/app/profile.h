@@ -29,6 +29,9 @@ class TProfile {
 
   // Reads the key (DefaultText when missing); empty without section, key or file.
   std::string Text();
+  // Reads the key as Text does but whole: a path longer than 255 bytes names
+  // another place when cut. StoredText is not changed.
+  std::string UncutText() const;
   // Writes the key; does nothing without section, key or file; failures are
   // silent and leave the file and StoredText as they were. A key or value
   // that the file could not hold (line breaks, '=' in the key...) fails.

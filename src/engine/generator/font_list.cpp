@@ -29,6 +29,12 @@ std::string CutUtf8(const std::string& s, std::size_t n) {
   return s.substr(0, end);
 }
 
+// The catalogue's form of a family name, and whether it differs from it.
+bool Catalogued(const std::string& family, std::string& name) {
+  name = CatalogueName(family);
+  return name != family;
+}
+
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -47,6 +53,12 @@ int FormatRank(const std::string& format) {
 }
 
 }  // namespace
+
+std::string CatalogueName(const std::string& family) {
+  std::string name = CutUtf8(family, kMaxNameBytes);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
 
 bool IsBoldWeight(int weight) { return weight > 500; }
 
@@ -106,7 +118,7 @@ TFontEntry FontEntryFromListEntry(const std::string& text) {
       break;
     }
   }
-  entry.Name = CutUtf8(name, kMaxNameBytes);
+  entry.Name = CatalogueName(name);
   return entry;
 }
 
@@ -121,12 +133,13 @@ int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const InstalledFace& f = faces[i];
       if (f.raster) continue;
-      // A family longer than a catalogue name is also found by the name it
-      // is stored under.
-      const bool cut = f.family.size() > kMaxNameBytes;
-      const bool named = exact ? (f.family == name || (cut && CutUtf8(f.family, kMaxNameBytes) == name))
+      // A family that does not fit a catalogue name as it stands is also
+      // found by the name it is stored under.
+      std::string stored;
+      const bool cut = Catalogued(f.family, stored);
+      const bool named = exact ? (f.family == name || (cut && stored == name))
                                : (EqualsIgnoringAsciiCase(f.family, name) ||
-                                  (cut && EqualsIgnoringAsciiCase(CutUtf8(f.family, kMaxNameBytes), name)));
+                                  (cut && EqualsIgnoringAsciiCase(stored, name)));
       if (!named) continue;
       if (IsBoldWeight(f.weight) != wantBold || f.italic != wantItalic) continue;
       if (best < 0) {

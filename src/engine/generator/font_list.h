@@ -41,13 +41,19 @@ void SortFacesForEnumeration(std::vector<InstalledFace>& faces);
 // family + style mark. Neither sorted nor freed of duplicates.
 std::vector<std::string> BuildFontList(const std::vector<InstalledFace>& faces, bool trueTypeOnly);
 
-// The catalogue entry for a list entry: the name before the style mark (cut
-// to 49 bytes), code "PRI", picture number 1, the mark's style character.
+// The name a family is catalogued under: cut to the 49 bytes a catalogue
+// name holds at a character boundary (never inside a UTF-8 sequence), and
+// without the trailing blanks a catalogue record does not keep.
+std::string CatalogueName(const std::string& family);
+
+// The catalogue entry for a list entry: the name before the style mark as
+// CatalogueName gives it, code "PRI", picture number 1, the mark's style
+// character.
 TFontEntry FontEntryFromListEntry(const std::string& text);
 
 // The face the rasteriser draws for (name, style): the family name matched
 // exactly, or without regard to ASCII case when no face matches exactly (a
-// family longer than 49 bytes also under its name cut as a catalogue entry's);
+// family also under its CatalogueName);
 // bold and italic must agree with the style character. Among several, the
 // weight nearest to 400 (regular) or 700 (bold), then an outline format with
 // its own cell metrics (TrueType, then CFF, then others), then the earlier

@@ -6,6 +6,7 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/core/text_encoding.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/foundries.h"
@@ -24,7 +25,9 @@ std::string FontLine(const TDatabase& db, const TextTable& texts, std::int32_t f
   } catch (const ZorError&) {
     entry = EmptyFontEntry();
   }
-  return FormatSimilarity(distance) + " %  " + EntryTitle(entry) + FoundrySuffix(entry.Code, texts);
+  // The catalogue's 8-bit names as UTF-8, a terminal escape in one harmless.
+  return FormatSimilarity(distance) + " %  " + DisplayText(EntryTitle(entry)) +
+         FoundrySuffix(entry.Code, texts);
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
   const std::string all = texts.Text(text::kAllCharacters).substr(0, 20);
   std::vector<std::string> lines;
   if (header) {
-    lines.push_back(*header);
+    lines.push_back(DisplayText(*header));
     lines.emplace_back();
   }
   for (int ch = 0; ch < kCharCount; ++ch) {

@@ -39,8 +39,9 @@ TReportLimits ClampReportLimits(TReportLimits limits);
 // index order, an empty line, "Compare with character: " and the character,
 // and one line per used position 1 .. NumHitsPerChar; then an empty line,
 // "Conclusion", and the first NumConclusion conclusion entries. Font names
-// come from the catalogue of db; a record that cannot be read shows as the
-// empty entry. All words come from texts.
+// come from the catalogue of db, as DisplayText shows them (UTF-8, control
+// characters escaped), and so does the header; a record that cannot be read
+// shows as the empty entry. All words come from texts.
 std::vector<std::string> BuildReportText(const std::optional<std::string>& header,
                                          const TScoreTable& scores,
                                          const TReportConclusion& conclusion,

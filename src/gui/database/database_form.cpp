@@ -144,6 +144,7 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
                    editPal.color(QPalette::Active, QPalette::HighlightedText));
   edit_->setPalette(editPal);
   edit_->installEventFilter(this);
+  for (QPushButton* b : {sourceButton_, button1_, button2_}) b->installEventFilter(this);
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(4, 4, 4, 4);
   row->addWidget(sourceButton_);
@@ -303,6 +304,17 @@ bool TDataBase::eventFilter(QObject* watched, QEvent* e) {
     if (!k->text().isEmpty() && k->text().at(0).isPrint() &&
         !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
       return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // A button outside a dialog takes Return only when it is the default:
+    // the focused one (Search again after a match) is pressed here.
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (enter && button && (button == sourceButton_ || button == button1_ || button == button2_)) {
+      if (button->isEnabled()) button->click();
+      return true;
+    }
   }
   if (e->type() == QEvent::KeyPress && (watched == edit_ || watched == grid_)) {
     const int key = static_cast<QKeyEvent*>(e)->key();

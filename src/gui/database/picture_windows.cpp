@@ -51,7 +51,9 @@ void ShowPictureWindow(const QString& path, const QString& caption) {
     form->setWindowTitle(caption);
     sub = App().mainForm->AddChild(form);
     sub->setWindowTitle(caption);
-    sub->resize(TPictureForm::kDefaultWidth, TPictureForm::kDefaultHeight);
+    // Over a maximised sibling the area shows the new child maximised too;
+    // a resize would leave it small at the top left, maximised in name only.
+    if (!sub->isMaximized()) sub->resize(TPictureForm::kDefaultWidth, TPictureForm::kDefaultHeight);
     LoadPicture(form, path.toStdString());
   }
   sub->show();

@@ -96,9 +96,10 @@ void TReportForm::RebuildText() {
   memo_->show();
 }
 
-void TReportForm::Memo1Click() {
+void TReportForm::Memo1Click() { ClickAt(memo_->textCursor()); }
+
+void TReportForm::ClickAt(const QTextCursor& caret) {
   click_ = {};
-  const QTextCursor caret = memo_->textCursor();
   const QTextBlock block = caret.block();
   const QString line = block.text();
   clickLineOffset_ = block.position();
@@ -124,14 +125,14 @@ void TReportForm::Memo1DblClick() {
     ShowFontPicture(*entry);
 }
 
-// Clicks are taken when the button goes up, with the caret already placed.
-// The release that ends a double click leaves the caret at the end of the
-// selected range, which points at the same title or name again.
+// Clicks are taken when the button goes up, at the text under the pointer:
+// a press on selected text (after Ctrl+A, say) does not move the caret, as
+// it may start a drag.
 bool TReportForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == memo_->viewport()) {
     if (e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-      Memo1Click();
+      ClickAt(memo_->cursorForPosition(static_cast<QMouseEvent*>(e)->position().toPoint()));
     } else if (e->type() == QEvent::MouseButtonDblClick &&
                static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
       // The text box selects its word first; then the remembered range replaces it.

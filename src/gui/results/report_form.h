@@ -5,6 +5,7 @@
 
 class QPlainTextEdit;
 class QPrinter;
+class QTextCursor;
 
 namespace zor {
 
@@ -43,6 +44,9 @@ class TReportForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // What the text position's line and column point at.
+  void ClickAt(const QTextCursor& at);
+
   QPlainTextEdit* memo_ = nullptr;
   TReportClick click_;
   int clickLineOffset_ = 0;  // where the clicked line starts in the text

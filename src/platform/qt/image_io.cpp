@@ -1,6 +1,7 @@
 #include "platform/qt/image_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -11,30 +12,26 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
-#include <cctype>
+#include <new>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <limits>
-#include <system_error>
-#include <utility>
 
 #include "engine/core/errors.h"
+#include "platform/qt/picture_file_checks.h"
 
 namespace zor {
 namespace {
 
 // Opened by the path's own bytes: a file name that is not UTF-8 (Latin-1,
 // say) would not survive the trip through a QString.
-bool OpenByBytes(QFile& file, const std::string& path, bool write) {
+bool OpenForWriting(QFile& file, const std::string& path) {
   int fd;
-  do fd = write ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
-  if (!file.open(fd, write ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return false;
   }
@@ -54,146 +51,43 @@ bool SupportedFormat(const QByteArray& format) {
   return false;
 }
 
-// Fails with the system's reason when the file cannot be opened at all, so
-// "missing" and "no permission" are not reported as a bad format.
-void CheckReadable(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status))
-    throw ZorError("Cannot open image file " + Quoted(path) + ": " +
-                   std::strerror(ec ? ec.value() : ENOENT));
-  if (std::filesystem::is_directory(status))
-    throw ZorError("Cannot open image file " + Quoted(path) + ": it is a directory");
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    const int err = errno;
-    throw ZorError("Cannot open image file " + Quoted(path) + ": " + std::strerror(err));
-  }
-  std::fclose(f);
+const char* FileKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
 }
 
-std::uint32_t U32At(const unsigned char* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-std::uint16_t U16At(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-
-std::string TooLargeText(std::int64_t width, std::int64_t height) {
-  return "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels; at most " + std::to_string(kMaxPictureSide) + " a side and " +
-         std::to_string(kMaxPicturePixels) + " in all)";
-}
-
-// Qt decodes what a bitmap file holds and fills a short file's missing rows
-// with nothing, without an error; so the header is checked against the
-// file's length here, and against what the format allows, before Qt reads
-// it. Returns the reason the file is refused, or an empty text.
-std::string CheckBmpHeader(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
-  if (ec) return std::string("it cannot be read: ") + ec.message();
-  unsigned char h[14 + 124] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::string("it cannot be read: ") + std::strerror(errno);
-  const std::size_t got = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
-  auto truncated = [&](std::uint64_t needed) {
-    return "the file is truncated: its header needs " + std::to_string(needed) + " bytes, the file has " +
-           std::to_string(fileSize);
+// Opens a picture for reading by the path's own bytes, refusing anything but
+// a regular file before a read could block on it (a named pipe without a
+// writer waits forever) or never end (a device). Fails with the system's
+// reason, so "missing" and "no permission" are not reported as a bad format.
+// Returns the file's size.
+std::uint64_t OpenForReading(QFile& file, const std::string& path) {
+  auto fail = [&path](const std::string& why) -> std::uint64_t {
+    throw ZorError("Cannot open image file " + Quoted(path) + ": " + why);
   };
-  if (got < 18) return truncated(18);
-  const std::uint32_t offBits = U32At(h + 10);
-  const std::uint32_t headerSize = U32At(h + 14);
-  std::int64_t width = 0, height = 0;
-  int bpp = 0;
-  std::uint32_t compression = 0, colours = 0, imageSize = 0;
-  std::uint64_t paletteEntry = 4;
-  if (headerSize == 12) {
-    if (got < 26) return truncated(26);
-    width = U16At(h + 18);
-    height = U16At(h + 20);
-    bpp = U16At(h + 24);
-    paletteEntry = 3;
-  } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
-             headerSize == 108 || headerSize == 124) {
-    if (got < 14 + headerSize) return truncated(14 + headerSize);
-    width = static_cast<std::int32_t>(U32At(h + 18));
-    height = static_cast<std::int32_t>(U32At(h + 22));
-    bpp = U16At(h + 28);
-    compression = U32At(h + 30);
-    imageSize = U32At(h + 34);
-    colours = U32At(h + 46);
-  } else {
-    return "unknown bitmap header (size " + std::to_string(headerSize) + ")";
+  int fd;
+  // Non-blocking, or opening a named pipe would wait for its writer.
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const mode_t mode = st.st_mode;
+    ::close(fd);
+    if (S_ISDIR(mode)) return fail("it is a directory");
+    if (mode == 0) return fail(std::strerror(err));
+    return fail(std::string("it is ") + FileKind(mode) + ", not a regular file");
   }
-  if (width <= 0) return "the width " + std::to_string(width) + " is not positive";
-  if (height == 0 || height == std::numeric_limits<std::int32_t>::min())
-    return "the height " + std::to_string(height) + " is not valid";
-  // A negative height means rows from the top, which only uncompressed
-  // pictures may have.
-  if (height < 0 && compression != 0 && compression != 3)
-    return "the height " + std::to_string(height) + " is negative in a compressed picture";
-  const std::int64_t rows = height < 0 ? -height : height;
-  if (width > kMaxPictureSide || rows > kMaxPictureSide || width * rows > kMaxPicturePixels)
-    return TooLargeText(width, rows);
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return "the bit depth " + std::to_string(bpp) + " is not one of 1, 4, 8, 16, 24, 32";
-  const bool compressionFits = compression == 0 || (compression == 1 && bpp == 8) ||
-                               (compression == 2 && bpp == 4) ||
-                               (compression == 3 && (bpp == 16 || bpp == 32));
-  if (!compressionFits)
-    return "the compression " + std::to_string(compression) + " does not fit a bit depth of " +
-           std::to_string(bpp);
-  if (bpp <= 8 && colours > (1u << bpp))
-    return "the palette has " + std::to_string(colours) + " colours, more than a " + std::to_string(bpp) +
-           "-bit picture can use (" + std::to_string(1u << bpp) + ")";
-  std::uint64_t paletteAt = 14 + headerSize;
-  if (headerSize == 40 && compression == 3) paletteAt += 12;  // the three colour masks
-  const std::uint64_t paletteCount = colours ? colours : (bpp <= 8 ? (1u << bpp) : 0);
-  const std::uint64_t paletteEnd = paletteAt + paletteCount * paletteEntry;
-  if (paletteEnd > fileSize) return truncated(paletteEnd);
-  if (offBits < paletteAt) return "the pixel data at offset " + std::to_string(offBits) + " overlaps the header";
-  std::uint64_t pixelBytes = 0;
-  if (compression == 0 || compression == 3)
-    pixelBytes = ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bpp) + 31) / 32) * 4 *
-                 static_cast<std::uint64_t>(rows);
-  else
-    pixelBytes = imageSize ? imageSize : 2;  // compressed: what the header says, else an end mark
-  if (std::uint64_t(offBits) + pixelBytes > fileSize) return truncated(std::uint64_t(offBits) + pixelBytes);
-  return {};
-}
-
-// The size a PNG, GIF or PBM/PGM/PPM header claims, read here because Qt
-// reports no size at all for a header it finds too large, and the file then
-// fails with a vague "damaged". {-1, -1} when the header cannot be read.
-std::pair<std::int64_t, std::int64_t> ClaimedSize(const std::string& path, const QByteArray& format) {
-  unsigned char h[512] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {-1, -1};
-  const std::size_t got = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
-  if (format == "png" && got >= 24)
-    return {(std::int64_t(h[16]) << 24) | (h[17] << 16) | (h[18] << 8) | h[19],
-            (std::int64_t(h[20]) << 24) | (h[21] << 16) | (h[22] << 8) | h[23]};
-  if (format == "gif" && got >= 10) return {U16At(h + 6), U16At(h + 8)};
-  if ((format == "pbm" || format == "pgm" || format == "ppm") && got >= 2) {
-    // "P4", then blanks and comments, then width and height in decimal.
-    std::size_t i = 2;
-    std::int64_t dims[2] = {-1, -1};
-    for (auto& d : dims) {
-      while (i < got && (std::isspace(h[i]) || h[i] == '#')) {
-        if (h[i] == '#')
-          while (i < got && h[i] != '\n') ++i;
-        else
-          ++i;
-      }
-      if (i >= got || !std::isdigit(h[i])) return {-1, -1};
-      d = 0;
-      while (i < got && std::isdigit(h[i]) && d < (std::int64_t(1) << 40)) d = d * 10 + (h[i++] - '0');
-    }
-    return {dims[0], dims[1]};
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail("it cannot be read");
   }
-  return {-1, -1};
+  return std::uint64_t(st.st_size);
 }
 
 // Exactly opaque black or exactly opaque white.
@@ -251,30 +145,48 @@ MonoBitmap ToMono(const QImage& source) {
   return out;
 }
 
+// Rows converted at once: a page decoded at 16 bits a channel is turned
+// into 32-bit rows a band at a time, so it is never held twice.
+constexpr int kBandRows = 64;
+
 ColourBitmap ToColour(const QImage& source) {
   const int w = source.width(), h = source.height();
   ColourBitmap out(w, h);
   if (out.empty()) return out;
-  if (source.hasAlphaChannel()) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) {
-      const QRgb* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      Rgb* d = out.row(y);
+  const bool alpha = source.hasAlphaChannel();
+  const QImage::Format wanted = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  for (int top = 0; top < h; top += kBandRows) {
+    const int rows = std::min(kBandRows, h - top);
+    const bool ready = source.format() == wanted;
+    const QImage band = ready ? source : source.copy(0, top, w, rows).convertToFormat(wanted);
+    if (band.isNull()) throw std::bad_alloc();
+    for (int y = 0; y < rows; ++y) {
+      const QRgb* s = reinterpret_cast<const QRgb*>(band.constScanLine(ready ? top + y : y));
+      Rgb* d = out.row(top + y);
+      if (!alpha) {
+        for (int x = 0; x < w; ++x) d[x] = s[x] & 0xFFFFFF;
+        continue;
+      }
       for (int x = 0; x < w; ++x) {
         const int a = qAlpha(s[x]);
         auto over = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
         d[x] = MakeRgb(over(qRed(s[x])), over(qGreen(s[x])), over(qBlue(s[x])));
       }
     }
-  } else {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-      const QRgb* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      Rgb* d = out.row(y);
-      for (int x = 0; x < w; ++x) d[x] = s[x] & 0xFFFFFF;
-    }
   }
   return out;
+}
+
+// Bits a pixel of the format the decoder gives the picture; a format not
+// known before decoding counts as 32.
+int DecodedDepth(QImage::Format format) {
+  const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+  return bits > 0 ? bits : 32;
+}
+
+// The bytes the decoder allocates for the picture, its rows padded to 32 bits.
+std::int64_t DecodedBytes(QSize size, int bits) {
+  return (std::int64_t(size.width()) * bits + 31) / 32 * 4 * size.height();
 }
 
 // Qt's decoders report trouble through its message handler (libpng prints
@@ -304,7 +216,7 @@ class MessageCapture {
   QtMessageHandler previous_;
 };
 
-std::atomic<int> gAllocationLimit{8192};
+std::atomic<int> gAllocationLimit{kDefaultPictureAllocationLimit};
 
 }  // namespace
 
@@ -343,44 +255,62 @@ QImage PictureToQImage(const Picture& picture) {
 }
 
 Picture LoadPicture(const std::string& path) {
-  CheckReadable(path);
-  MessageCapture messages;
   QFile file;
-  if (!OpenByBytes(file, path, false))
-    throw ZorError("Cannot read image file " + Quoted(path) + ": " + std::strerror(errno));
+  const std::uint64_t fileSize = OpenForReading(file, path);
+  auto refuse = [&path](const std::string& why) {
+    return ZorError("Cannot read image file " + Quoted(path) + ": " + why);
+  };
+  MessageCapture messages;
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
-  const QByteArray format = reader.format();
+  const QByteArray format = reader.format().toLower();
   if (format.isEmpty() || !SupportedFormat(format))
-    throw ZorError("Cannot read image file " + Quoted(path) +
-                   ": not a BMP, PNG, TIFF, PBM/PGM/PPM, JPEG or GIF picture");
-  if (format.toLower() == "bmp") {
-    const std::string why = CheckBmpHeader(path);
-    if (!why.empty()) throw ZorError("Cannot read image file " + Quoted(path) + ": " + why);
-  }
-  const auto [claimedWidth, claimedHeight] = ClaimedSize(path, format.toLower());
+    throw refuse("not a BMP, PNG, TIFF, PBM/PGM/PPM, JPEG or GIF picture");
+  FileBytes bytes(file.handle(), fileSize);
+  std::string why;
+  if (format == "bmp") why = CheckBmpHeader(bytes, kMaxPictureSide, kMaxPicturePixels);
+  else if (format == "gif") why = CheckGifComplete(bytes);
+  else if (format == "jpg" || format == "jpeg") why = CheckJpegComplete(bytes);
+  if (!why.empty()) throw refuse(why);
+  const auto [claimedWidth, claimedHeight] = ClaimedSize(bytes, format.toStdString());
   if (claimedWidth > kMaxPictureSide || claimedHeight > kMaxPictureSide ||
       claimedWidth * claimedHeight > kMaxPicturePixels)
-    throw ZorError("Cannot read image file " + Quoted(path) + ": " + TooLargeText(claimedWidth, claimedHeight));
+    throw refuse(TooLargeText(claimedWidth, claimedHeight, kMaxPictureSide, kMaxPicturePixels));
   const QSize size = reader.size();
   if (size.isValid()) {
     const std::int64_t pixels = std::int64_t(size.width()) * size.height();
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         pixels > kMaxPicturePixels)
-      throw ZorError("Cannot read image file " + Quoted(path) + ": " + TooLargeText(size.width(), size.height()));
+      throw refuse(TooLargeText(size.width(), size.height(), kMaxPictureSide, kMaxPicturePixels));
+    const int bits = DecodedDepth(reader.imageFormat());
+    const std::int64_t need = DecodedBytes(size, bits);
+    const std::int64_t budget = std::int64_t(gAllocationLimit) << 20;
+    if (need > budget)
+      throw refuse("the picture is too large to decode (" + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()) + " pixels of " +
+                   std::to_string(bits) + " bits need " +
+                   std::to_string((need + (1 << 20) - 1) >> 20) + " MB, more than the " +
+                   std::to_string(gAllocationLimit) + " MB allowed)");
   }
-  // Qt's own guard (256 MB by default) would refuse a large colour scan
-  // that the checks above allow.
+  // Qt's own guard, for what the header did not tell.
   QImageReader::setAllocationLimit(gAllocationLimit);
-  QImage image;
-  if (!reader.read(&image) || image.isNull()) {
-    std::string why = reader.errorString().toStdString();
-    if (!messages.text.empty()) why += ": " + messages.text;
-    throw ZorError("Cannot read image file " + Quoted(path) + ": the file is damaged (" + why + ")");
+  const std::string sizeText = size.isValid() ? " of " + std::to_string(size.width()) + " x " +
+                                                    std::to_string(size.height()) + " pixels"
+                                              : "";
+  try {
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+      std::string reason = reader.errorString().toStdString();
+      if (!messages.text.empty()) reason += ": " + messages.text;
+      throw refuse("the file is damaged (" + reason + ")");
+    }
+    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide ||
+        std::int64_t(image.width()) * image.height() > kMaxPicturePixels)
+      throw refuse("the picture is too large");
+    return QImageToPicture(image);
+  } catch (const std::bad_alloc&) {
+    throw refuse("there is not enough memory to open the picture" + sizeText);
   }
-  if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
-    throw ZorError("Cannot read image file " + Quoted(path) + ": the picture is too large");
-  return QImageToPicture(image);
 }
 
 void SavePictureBmp(const Picture& picture, const std::string& path) {
@@ -388,7 +318,7 @@ void SavePictureBmp(const Picture& picture, const std::string& path) {
   if (image.isNull())
     throw ZorError("Cannot write image file " + Quoted(path) + ": the picture is empty");
   QFile file;
-  if (!OpenByBytes(file, path, true))
+  if (!OpenForWriting(file, path))
     throw ZorError("Cannot write image file " + Quoted(path) + ": " + std::strerror(errno));
   QImageWriter writer(&file, "bmp");
   if (!writer.write(image))

@@ -173,6 +173,24 @@ TEST(IniFileOnDisk, WritesThroughASymbolicLink) {
   EXPECT_EQ(box.readFile("real/WIN.INI"), "[Zorbalin]\ntip=2\n");
 }
 
+// A link whose target is missing is followed (the target is made), never
+// replaced by a file; a loop of links is no settings file.
+TEST(IniFileOnDisk, ADanglingLinkIsFollowedNotReplaced) {
+  test::Sandbox box;
+  std::filesystem::create_directory(box / "real");
+  std::filesystem::create_symlink("real/settings.ini", box / "WIN.INI");
+  ASSERT_TRUE(WriteIniValue(box / "WIN.INI", "Zorbalin", "tip", "1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(box / "WIN.INI"));
+  EXPECT_EQ(box.readFile("real/settings.ini"), "[Zorbalin]\ntip=1\n");
+  EXPECT_EQ(ReadIniValue(box / "WIN.INI", "Zorbalin", "tip"), "1");
+
+  std::filesystem::create_symlink("loop2.ini", box / "loop1.ini");
+  std::filesystem::create_symlink("loop1.ini", box / "loop2.ini");
+  EXPECT_FALSE(WriteIniValue(box / "loop1.ini", "Zorbalin", "tip", "1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(box / "loop1.ini"));
+  EXPECT_EQ(std::filesystem::read_symlink(box / "loop1.ini"), "loop2.ini");
+}
+
 TEST(IniFileOnDisk, ADirectoryIsNoSettingsFile) {
   test::Sandbox box;
   std::filesystem::create_directory(box / "WIN.INI");

@@ -40,20 +40,20 @@ TEST(BuiltinTexts, HoldTheShippedTextsExactly) {
       {1201, "Abort"},
       {1350, "Please insert the Zorbalin CD."},
       {1361, "&Suppress this message"},
-      {1415, "Start database searche with only one character, anyway ?"},
+      {1415, "Start database search with only one character, anyway ?"},
       {1421, "---------------- ab hier neu  ------------"},
       {2000, "string"},
       {2006, "Save &as..."},
-      {2104, "&Pate"},
+      {2104, "&Paste"},
       {2301, "&About Zorbalin"},
       {3010, " "},
       {3030,
        "Please scan the document with a higher resolution, or at least select some more "
-       "charecters for the analysis."},
+       "characters for the analysis."},
       {3220,
-       "Select single characterrs one by one using one of the tools, and click the "
+       "Select single characters one by one using one of the tools, and click the "
        "corresponding letters or numerals within the tool palette."},
-      {3230, "Then, click the Result-Button and Zorbalin starts the database search to recgnize the "
+      {3230, "Then, click the Result-Button and Zorbalin starts the database search to recognize the "
              "typeface."},
       {3290, "#"},
   };

@@ -188,5 +188,29 @@ TEST(FindInstalledFace, ALongFamilyIsFoundByItsCatalogueName) {
   EXPECT_EQ(FindInstalledFace(faces, family.substr(0, 48), e.Style), -1);
 }
 
+// Wherever the 49-byte cut falls, the catalogue name is whole UTF-8 without
+// trailing blanks, and the face is found again by it.
+TEST(CatalogueName, CutsAtACharacterAndFindsTheFaceAgain) {
+  const std::string a48(48, 'a');
+  const struct {
+    std::string family, name;
+  } cases[] = {
+      {"Short Family", "Short Family"},
+      {"Trailing Blank  ", "Trailing Blank"},
+      {std::string(60, 'x'), std::string(49, 'x')},
+      {a48 + "\xC3\xA9 Sans", a48},                              // two bytes across the cut
+      {std::string(47, 'a') + "\xE2\x80\x94 Sans", std::string(47, 'a')},  // three bytes
+      {std::string(46, 'a') + "\xF0\x9F\x98\x80 Sans", std::string(46, 'a')},  // four bytes
+      {std::string(45, 'a') + "\xF0\x9F\x98\x80 Sans", std::string(45, 'a') + "\xF0\x9F\x98\x80"},
+      {std::string(47, 'a') + " \xC3\xA9 Sans", std::string(47, 'a')},  // the cut leaves a blank
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CatalogueName(c.family), c.name) << c.family;
+    const std::vector<InstalledFace> faces = {Face("Other", 400, false), Face(c.family, 700, false)};
+    EXPECT_EQ(FindInstalledFace(faces, CatalogueName(c.family), '1'), 1) << c.family;
+    EXPECT_EQ(FontEntryFromListEntry(c.family + " <bol>").Name, c.name) << c.family;
+  }
+}
+
 }  // namespace
 }  // namespace zor

@@ -159,5 +159,38 @@ TEST(ReportTextJoin, EndsEveryLine) {
   EXPECT_EQ(JoinReportLines({}), "");
 }
 
+// Names are the catalogue's 8-bit text: the report shows them as UTF-8, and
+// a terminal escape in a name or in the header's file name is written out,
+// never sent to the terminal.
+TEST(ReportTextNames, AreUtf8WithoutRawControlCharacters) {
+  test::Sandbox box;
+  std::string idx;
+  for (const TFontEntry& e : {TFontEntry{"Caf\xE9 Sans", "---", 1, ' '}, TFontEntry{"Evil\x1B[2J", "---", 2, '1'},
+                              TFontEntry{"Gr\xC3\xBC\xC3\x9F", "---", 3, ' '}}) {
+    const FontRecord r = EncodeFontRecord(e);
+    idx.append(r.begin(), r.end());
+  }
+  box.writeFile("FONTLIST.IDX", idx);
+  const TDatabase db(box.str());
+  TextTable texts;
+  texts.Set(1001, "Compare with character: ");
+  texts.Set(1003, "Conclusion");
+  texts.Set(1021, " all ");
+  texts.Set(102, "---");
+  TScoreTable scores{};
+  for (auto& list : scores) list.fill(TScoreEntry{});
+  scores[CharIndex('a')][0] = {0, 0.0};
+  scores[CharIndex('a')][1] = {1, 0.25};
+  scores[CharIndex('a')][2] = {2, 0.5};
+  const Lines lines = BuildReportText(std::string("page\x1B]0;owned\x07.bmp"), scores, {}, {}, db, texts);
+  ASSERT_GE(lines.size(), 7u);  // header, two empty lines, the character, its hits
+  EXPECT_EQ(lines[0], "page\\x1B]0;owned\\x07.bmp");
+  EXPECT_NE(lines[4].find("Caf\xC3\xA9 Sans"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find("Evil\\x1B[2J <bol>"), std::string::npos) << lines[5];
+  EXPECT_NE(lines[6].find("Gr\xC3\xBC\xC3\x9F"), std::string::npos) << lines[6];
+  for (const std::string& line : lines)
+    for (const char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
+}
+
 }  // namespace
 }  // namespace zor
