@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -28,12 +29,16 @@
 #include "engine/database/font_entry.h"
 #include "engine/database/foundries.h"
 #include "engine/results/report_text.h"
+#include "engine/scan/text_segmentation.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
+#include "gui/recognition/tool_palette.h"
 #include "gui/app/zor_app.h"
 #include "gui/results/report_form.h"
+#include "gui/scan/pel_pic.h"
 #include "gui/scan/scan_form.h"
 #include "platform/qt/image_io.h"
+#include "support/child_process.h"
 #include "support/sandbox.h"
 
 #include "gui_fixtures.h"
@@ -125,6 +130,58 @@ class ReportTest : public test::DejaVuDatabaseFixture {
     QApplication::processEvents();
   }
 };
+
+// One page identified in the windows (wand clicks, typed letters, Result)
+// and by zorbalin-cli with clicks at the same points: the same report, but
+// for its header (the window's caption there, the file's name here).
+TEST_F(ReportTest, TheWindowsAndTheCommandLineReportAlike) {
+  const std::string page = (*box / "alike.pbm").string();
+  const QString bin = QFileInfo(QStringLiteral(ZORBALIN_CLI_PATH)).absolutePath();
+  ASSERT_TRUE(test::RunTool(bin + QStringLiteral("/zorbalin-render"),
+                            {QStringLiteral("--font"), QStringLiteral("DejaVu Sans"), QStringLiteral("--cell"),
+                             QStringLiteral("140"), QStringLiteral("bdqk"), QString::fromStdString(page)}));
+  const Picture picture = LoadPicture(page);
+  ASSERT_TRUE(picture.isMonochrome());
+  const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(picture.mono());
+  ASSERT_EQ(glyphs.size(), 4u);
+  const std::string letters = "bdqk";
+
+  App().mainForm->OpenScanFile(QString::fromStdString(page));
+  ASSERT_NE(App().currentScan, nullptr);
+  QApplication::processEvents();
+  App().palette->SelectTool(0);  // the wand
+  std::vector<std::string> args = {"identify", page, "--data", dbDir, "--hits", "10", "--conclusion", "6"};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const TPoint seed = glyphs[i].seeds.front();
+    QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(seed.x, seed.y));
+    ASSERT_TRUE(App().marked.HasMarkedCharacter()) << letters[i];
+    App().palette->CharKeyPress(letters[i]);
+    args.push_back("--mark");
+    args.push_back(std::to_string(seed.x) + "," + std::to_string(seed.y) + "=" + letters[i]);
+  }
+  App().palette->ResultButtonClick();
+  TReportForm* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  const std::vector<std::string> windows = MemoLines(*report);
+
+  test::ChildOptions options;
+  options.configDir = (*box / "cli-config").string();
+  const test::ChildOutcome cli = test::RunChild(ZORBALIN_CLI_PATH, args, options);
+  ASSERT_EQ(cli.code, 0) << cli.err;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < cli.out.size()) {
+    const std::size_t nl = cli.out.find('\n', start);
+    lines.push_back(cli.out.substr(start, nl - start));
+    start = nl == std::string::npos ? cli.out.size() : nl + 1;
+  }
+  ASSERT_GE(windows.size(), 3u);
+  ASSERT_EQ(lines.size(), windows.size());
+  EXPECT_EQ(lines[0], page);
+  EXPECT_EQ(windows[0], App().currentScan->windowTitle().toStdString());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            std::vector<std::string>(windows.begin() + 1, windows.end()));
+}
 
 TEST_F(ReportTest, ReportCommandWithEmptyConclusionOnlyClosesTheOpenReport) {
   FillScores("ab", 3);
