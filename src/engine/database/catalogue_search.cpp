@@ -3,16 +3,13 @@
 #include <fstream>
 
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 
 namespace zor {
 
-std::string UpperAsciiText(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+std::string UpperAsciiText(std::string text) { return AsciiUpper(std::move(text)); }
 
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
                              std::int32_t position, const TextTable& texts, std::int32_t* examined) {
