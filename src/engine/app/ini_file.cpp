@@ -242,7 +242,7 @@ bool WriteIniValue(const std::filesystem::path& path, std::string_view section,
     if (created) SyncDirectory(dir.parent_path());
   }
   if (!file->Set(section, key, value)) return false;
-  return WriteFileAtomically(target, file->Serialize());
+  return WriteFileAtomically(target, file->Serialize()).ok();
 }
 
 }  // namespace zor

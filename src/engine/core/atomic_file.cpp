@@ -17,27 +17,35 @@ void SyncDirectory(const std::filesystem::path& dir) {
   if (folder.isOpen()) folder.sync();
 }
 
-bool SyncFileSystem(const std::filesystem::path& path) {
+FileResult SyncFileSystem(const std::filesystem::path& path) {
   const FdFile file = FdFile::Open(path.empty() ? "." : path.string(), O_RDONLY);
-  return file.isOpen() && ::syncfs(file.get()) == 0;
+  if (!file.isOpen()) return FileResult::Failure(file.error());
+  if (::syncfs(file.get()) != 0) return FileResult::Failure(file.Describe("cannot flush to disk"));
+  return FileResult::Success();
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool flush) {
+FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool flush) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  FdFile file(::mkstemp(tmpl.data()), tmpl);
-  if (!file.isOpen()) return false;
+  // Named after the file it replaces: the temporary name means nothing to a reader.
+  FdFile file(::mkstemp(tmpl.data()), path.string());
+  if (!file.isOpen()) return FileResult::Failure(file.Describe("cannot create a file beside it"));
   // Keep the permissions an existing file had; a new one gets the usual 0644.
   struct stat st {};
   const mode_t mode = (::stat(path.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
   ::fchmod(file.get(), mode);
-  const bool ok = file.writeAll(bytes) && (!flush || file.sync());
-  if (!file.close() || !ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
+  std::string why;
+  if (!file.writeAll(bytes) || (flush && !file.sync()) || !file.close()) {
+    why = file.error();
+  } else if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    why = file.Describe("cannot replace");
+  }
+  if (!why.empty()) {
     ::unlink(tmpl.c_str());
-    return false;
+    return FileResult::Failure(why);
   }
   if (flush) SyncDirectory(dir);
-  return true;
+  return FileResult::Success();
 }
 
 }  // namespace zor

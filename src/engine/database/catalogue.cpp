@@ -4,6 +4,7 @@
 #include <sys/file.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -43,7 +44,9 @@ void ForEachRecord(const FdFile& file, const std::string& path, std::int32_t cou
     const std::int32_t n = std::min(kChunkRecords, count - base);
     const std::size_t want = static_cast<std::size_t>(n) * kFontRecordSize;
     const std::size_t got = file.readAt(buf.data(), want, static_cast<std::int64_t>(base) * kFontRecordSize);
-    if (got != want) throw ZorError("The catalogue " + path + " cannot be read");
+    if (got != want)
+      throw ZorError("The catalogue cannot be read: " +
+                     (errno != 0 ? file.Describe("cannot read") : path + ": it ends before its last record"));
     for (std::int32_t i = 0; i < n; ++i) {
       const std::uint8_t* r = buf.data() + static_cast<std::size_t>(i) * kFontRecordSize;
       if (visit(base + i, DecodeFontRecord(r, RecordLabel(path, base + i)))) return;
@@ -103,7 +106,7 @@ std::vector<std::int32_t> TDatabase::AppendFontEntries(std::vector<TFontEntry> e
   const std::string path = CatalogueFileName();
   const bool existed = FileExists(path);
   FdFile file = OpenDatabaseFileForWriting(path, true);
-  if (!file.isOpen()) throw ZorError("The catalogue " + path + " cannot be opened for writing: " + file.error());
+  if (!file.isOpen()) throw ZorError("The catalogue cannot be opened for writing: " + file.error());
   // Two generators appending at once must not both add the same font.
   ::flock(file.get(), LOCK_EX);
 
@@ -146,20 +149,21 @@ std::vector<std::int32_t> TDatabase::AppendFontEntries(std::vector<TFontEntry> e
   if (!file.writeAt(added.data(), added.size(), at) || !file.sync()) {
     const std::string why = file.error();
     if (file.truncate(size)) file.sync();
-    throw ZorError("The catalogue " + path + " cannot be written: " + why);
+    throw ZorError("The catalogue cannot be written: " + why);
   }
   if (!existed) SyncDirectory(FolderOrCurrent(dir_));
-  if (!RebuildSortedCatalogue())
-    throw ZorError("The sorted catalogue " + SortedCatalogueFileName() + " cannot be written");
+  if (const FileResult sorted = RebuildSortedCatalogue(); !sorted)
+    throw ZorError("The sorted catalogue cannot be written: " + sorted.error());
   return numbers;
 }
 
-bool TDatabase::RebuildSortedCatalogue() {
+FileResult TDatabase::RebuildSortedCatalogue() {
   const FdFile file = OpenDatabaseFileForReading(CatalogueFileName());
-  if (!file.isOpen()) return false;
+  if (!file.isOpen()) return FileResult::Failure(file.error());
   const std::int32_t count = WholeRecords(file.size(), kFontRecordSize);
   std::string bytes(static_cast<std::size_t>(count) * kFontRecordSize, '\0');
-  if (file.readAt(bytes.data(), bytes.size(), 0) != bytes.size()) return false;
+  if (file.readAt(bytes.data(), bytes.size(), 0) != bytes.size())
+    return FileResult::Failure(file.Describe("cannot read"));
 
   const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
   std::vector<std::string> keys(static_cast<std::size_t>(count));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/atomic_file.h"
 #include "engine/database/database_handles.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/pattern_file.h"
@@ -57,8 +58,9 @@ class TDatabase {
   // rewritten to match, atomically. Throws ZorError for a damaged record met
   // before a match, and when appending cannot write.
   std::int32_t FindFontEntry(TFontEntry entry, bool append);
-  // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable).
-  bool RebuildSortedCatalogue();
+  // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable); a
+  // failure says why (no readable catalogue, a write that failed).
+  FileResult RebuildSortedCatalogue();
   // Binary search of FONTLIST.ALL over records 0 .. FontCount() - 1; the
   // first record whose SortKey equals the key's (ASCII case ignored).
   std::optional<TFontEntry> FindSortedEntry(const TFontEntry& key) const;

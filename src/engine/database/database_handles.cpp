@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/atomic_file.h"
+#include "engine/core/errors.h"
 #include "engine/core/fd_file.h"
 #include "engine/database/database_file.h"
 #include "engine/database/database_layout.h"
@@ -70,8 +71,8 @@ TFontEntry TDatabaseHandles::ReadDatabaseEntry(int h, std::int32_t n) {
     if (p->idx->file.readAt(r.data(), r.size(), static_cast<std::int64_t>(n) * kFontRecordSize) != r.size())
       return EmptyFontEntry();
     return DecodeFontRecord(r.data());
-  } catch (...) {
-    return EmptyFontEntry();
+  } catch (const ZorError&) {
+    return EmptyFontEntry();  // a damaged record
   }
 }
 

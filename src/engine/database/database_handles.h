@@ -18,7 +18,9 @@ class TDatabaseHandles {
   bool DatabaseHasCatalogue(int h) const;
   bool OpenDatabase(int h);
   std::int32_t DatabaseFontCount(int h);
-  TFontEntry ReadDatabaseEntry(int h, std::int32_t n);  // never throws
+  // EmptyFontEntry for a record that is missing or damaged; only a failure
+  // to allocate passes on.
+  TFontEntry ReadDatabaseEntry(int h, std::int32_t n);
   void CloseDatabase(int h);
   // New, empty database in the existing directory: catalogue files, DTA,
   // PICT, TEXT and 62 empty counts-form pattern files. Files already there
