@@ -25,6 +25,14 @@ FileResult SyncFileSystem(const std::filesystem::path& path) {
 }
 
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool flush) {
+  // The rename would replace the link itself; a caller that means the
+  // link's target resolves it first.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    return FileResult::Failure(path.string() + " is a symbolic link" + (ec ? "" : " to " + target.string()) +
+                               "; it is not replaced");
+  }
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   // Named after the file it replaces: the temporary name means nothing to a reader.

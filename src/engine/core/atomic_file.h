@@ -29,7 +29,7 @@ class FileResult {
 // either the old file or the new one: the bytes go to a temporary file in the
 // same directory, are flushed to disk and renamed over the old file, and the
 // directory is flushed too. On failure the old file stays and the result
-// says why. With flush false nothing is flushed: for many new files at once,
+// says why. A symbolic link at path is refused, not replaced. With flush false nothing is flushed: for many new files at once,
 // which the caller brings to disk together with SyncFileSystem before
 // anything refers to them.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool flush = true);

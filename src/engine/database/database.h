@@ -8,6 +8,7 @@
 #include "engine/core/atomic_file.h"
 #include "engine/database/database_handles.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/link_check.h"
 #include "engine/database/pattern_file.h"
 #include "engine/database/pattern_record.h"
 #include "engine/database/pattern_record_writer.h"

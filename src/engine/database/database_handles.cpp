@@ -94,7 +94,8 @@ bool TDatabaseHandles::CreateDatabase(int h) {
 
   // Existing files are kept as they are: creating a database where one
   // already is must not empty its catalogue.
-  auto touch = [](const std::string& path) { FdFile::Open(path, O_WRONLY | O_CREAT); };
+  // Nor is a file made at the far end of a link.
+  auto touch = [](const std::string& path) { FdFile::Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW); };
   touch(ResolvePath(dir, kCatalogueName));
   touch(ResolvePath(dir, kSortedCatalogueName));
   for (const char* sub : {kPatternFolderName, kPictureFolderName, kTextFolderName})

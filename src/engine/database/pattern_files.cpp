@@ -27,6 +27,8 @@ bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t fon
   // The pattern folder of a database made by hand may be missing.
   const std::string folder = path.substr(0, path.rfind('/'));
   if (::mkdir(folder.c_str(), 0755) == 0) SyncDirectory(FolderOrCurrent(dir_));
+  // A linked pattern folder would lead the write out of the database.
+  if (!SymbolicLinkRefusal(folder).empty()) return false;
 
   const bool existed = FileExists(path);
   FdFile file = OpenDatabaseFileForWriting(path, true);

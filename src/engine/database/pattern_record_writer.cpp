@@ -70,9 +70,11 @@ bool TPatternRecordWriter::prepare() {
   folder_ = ResolvePath(dataDir_, kPatternFolderName);
   // The pattern folder of a database made by hand may be missing.
   if (::mkdir(folder_.c_str(), 0755) == 0) SyncDirectory(FolderOrCurrent(dataDir_));
-  FdFile folder = FdFile::Open(folder_, O_RDONLY | O_DIRECTORY);
+  // A linked pattern folder would lead the writes out of the database.
+  FdFile folder = FdFile::Open(folder_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (!folder.isOpen()) {
-    error_ = folder.error();
+    const std::string link = SymbolicLinkRefusal(folder_);
+    error_ = link.empty() ? folder.error() : link;
     return false;
   }
   const int listFd = ::dup(folder.get());
