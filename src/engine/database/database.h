@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/atomic_file.h"
+#include "engine/database/database_checks.h"
 #include "engine/database/database_handles.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/link_check.h"
