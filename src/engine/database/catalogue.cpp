@@ -137,8 +137,9 @@ std::vector<std::int32_t> TDatabase::AppendFontEntries(std::vector<TFontEntry> e
     numbers[i] = next++;
   }
   if (added.empty()) {
-    // Heal a sorted catalogue left behind by an earlier failed rewrite.
-    if (SortedRecordCount() != count) RebuildSortedCatalogue();
+    // Heal a sorted catalogue left behind by an earlier failed rewrite, by
+    // another tool or by damage.
+    if (CheckSortedCatalogue(*this).state != SortedCatalogueState::InStep) RebuildSortedCatalogue();
     return numbers;
   }
 

@@ -15,6 +15,7 @@
 #include "engine/database/pattern_record_writer.h"
 #include "engine/database/resolve_path.h"
 #include "engine/core/char_index.h"
+#include "engine/database/sorted_catalogue.h"
 
 namespace zor {
 
