@@ -91,7 +91,7 @@ PatternFileReport CheckPatternFile(const TDatabase& db, int ch) {
       report.detail = choice.path + " is missing";
     } else if (!S_ISREG(st.st_mode)) {
       report.state = PatternFileState::NotRegular;
-      report.detail = choice.path + " is not a regular file";
+      report.detail = file.error();
     } else {
       report.state = PatternFileState::Unreadable;
       report.detail = file.error();
@@ -136,7 +136,7 @@ std::string PatternFileMessage(const PatternFileReport& report) {
     case PatternFileState::WrongForm:
       return "The pattern file " + report.path + " is not in the " + FormName(report.form) +
              " form its name gives: " + report.detail;
-    case PatternFileState::NotRegular: return "The pattern file " + report.path + " is not a regular file";
+    case PatternFileState::NotRegular: return "The pattern file cannot be read: " + report.detail;
     default: break;
   }
   const char letter = report.ch >= 0 && report.ch < kCharCount ? IndexChar(report.ch) : '?';

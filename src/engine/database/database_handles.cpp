@@ -94,8 +94,8 @@ bool TDatabaseHandles::CreateDatabase(int h) {
 
   // Existing files are kept as they are: creating a database where one
   // already is must not empty its catalogue.
-  // Nor is a file made at the far end of a link.
-  auto touch = [](const std::string& path) { FdFile::Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW); };
+  // Nor is a file made at the far end of a link, nor a FIFO waited on.
+  auto touch = [](const std::string& path) { FdFile::Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK); };
   touch(ResolvePath(dir, kCatalogueName));
   touch(ResolvePath(dir, kSortedCatalogueName));
   for (const char* sub : {kPatternFolderName, kPictureFolderName, kTextFolderName})

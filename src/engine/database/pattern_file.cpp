@@ -38,7 +38,8 @@ struct PatternFile::Mapping {
 PatternFile PatternFile::Open(const std::string& path, PatternForm form) {
   PatternFile f;
   f.form_ = form;
-  const FdFile file = FdFile::Open(path, O_RDONLY);
+  // Not blocking keeps a FIFO of that name from holding the open.
+  const FdFile file = FdFile::Open(path, O_RDONLY | O_NONBLOCK);
   if (!file.isOpen() || file.type() != S_IFREG) return f;
   const auto whole = static_cast<std::size_t>(file.size()) / kPatternRecordSize * kPatternRecordSize;
   if (whole > 0) {

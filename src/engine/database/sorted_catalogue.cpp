@@ -1,6 +1,7 @@
 #include "engine/database/sorted_catalogue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace {
 
 struct WholeFile {
   bool open = false;
+  bool missing = false;  // no file of the name (else error says why it is not open)
+  std::string error;
   bool partial = false;  // bytes after the last whole record
   std::string records;   // the whole records
   std::int32_t count() const { return static_cast<std::int32_t>(records.size() / kFontRecordSize); }
@@ -26,7 +29,11 @@ struct WholeFile {
 WholeFile ReadCatalogueFile(const std::string& path) {
   WholeFile f;
   const FdFile file = OpenDatabaseFileForReading(path);
-  if (!file.isOpen()) return f;
+  if (!file.isOpen()) {
+    f.missing = file.errorNumber() == ENOENT || file.errorNumber() == ENOTDIR;
+    f.error = file.error();
+    return f;
+  }
   const std::int64_t size = file.size();
   const std::int32_t count = WholeRecords(size, kFontRecordSize);
   f.records.resize(static_cast<std::size_t>(count) * kFontRecordSize);
@@ -42,7 +49,9 @@ const std::uint8_t* Bytes(std::string_view record) { return reinterpret_cast<con
 SortedCatalogueCheck Compare(const TDatabase& db, const WholeFile& idx, const WholeFile& all) {
   const std::string path = db.SortedCatalogueFileName();
   if (!idx.open) return {SortedCatalogueState::NoCatalogue, "there is no catalogue " + db.CatalogueFileName()};
-  if (!all.open) return {SortedCatalogueState::Missing, "the sorted catalogue " + path + " is missing"};
+  if (!all.open && all.missing) return {SortedCatalogueState::Missing, "the sorted catalogue " + path + " is missing"};
+  // A folder or FIFO of the name is replaced by the rewrite.
+  if (!all.open) return {SortedCatalogueState::Stale, "the sorted catalogue cannot be read: " + all.error};
   auto stale = [&](const std::string& what) {
     return SortedCatalogueCheck{SortedCatalogueState::Stale, "the sorted catalogue " + path + " " + what};
   };

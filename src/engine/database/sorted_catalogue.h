@@ -15,8 +15,9 @@ class TDatabase;
 
 enum class SortedCatalogueState {
   InStep,       // as many whole records as the catalogue, in order, the same records
-  Missing,      // no FONTLIST.ALL (or it cannot be opened)
-  Stale,        // present, but not a sorted copy of the catalogue
+  Missing,      // no file of the name FONTLIST.ALL
+  Stale,        // present, but not a sorted copy of the catalogue (or no
+                // regular file, or unreadable)
   NoCatalogue,  // no FONTLIST.IDX to compare with
 };
 

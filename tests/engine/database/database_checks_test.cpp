@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/core/errors.h"
@@ -100,8 +101,10 @@ const PatternCase kPatternCases[] = {
     {"values renamed to counts", [](const test::Sandbox& b) { b.writeFile("DTA/c30", ValuesRecord(-1.0f)); },
      PatternFileState::WrongForm, PatternForm::Counts, "not in the counts form"},
     {"folder of the file name", [](const test::Sandbox& b) { fs::create_directories(b / "DTA/c30"); },
-     PatternFileState::NotRegular, PatternForm::Counts, "not a regular file"},
+     PatternFileState::NotRegular, PatternForm::Counts, "DTA/c30 is a folder"},
 };
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class PatternFileCheckTest : public ::testing::TestWithParam<PatternCase> {};
 
