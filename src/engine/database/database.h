@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/atomic_file.h"
+#include "engine/core/char_index.h"
 #include "engine/database/database_checks.h"
 #include "engine/database/database_handles.h"
 #include "engine/database/font_entry.h"
@@ -14,7 +15,6 @@
 #include "engine/database/pattern_record.h"
 #include "engine/database/pattern_record_writer.h"
 #include "engine/database/resolve_path.h"
-#include "engine/core/char_index.h"
 #include "engine/database/sorted_catalogue.h"
 
 namespace zor {
