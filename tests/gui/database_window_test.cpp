@@ -222,17 +222,26 @@ TEST_F(DatabaseWindowTest, ADamagedRecordStopsTheSearchWhereItStands) {
   EXPECT_EQ(w->SelectedRow(), 0);
 
   // Every row holds "DEJAVU"; record 2 of the sorted catalogue gets a
-  // picture number that is no number.
+  // picture number that is no number, and so does the same record of the
+  // catalogue (a copy out of step with it would not be read).
   const std::string sorted = App().database.SortedCatalogueFileName();
-  std::string bytes;
-  {
-    std::ifstream in(sorted, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string catalogue = App().database.CatalogueFileName();
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string bytes = readAll(sorted);
+  const std::string catalogueBytes = readAll(catalogue);
   ASSERT_GE(bytes.size(), 4u * 60);
   std::string damaged = bytes;
   damaged.replace(2 * 60 + 53, 5, "  x12");
+  std::string damagedCatalogue = catalogueBytes;
+  const std::size_t at = catalogueBytes.find(bytes.substr(2 * 60, 60));
+  ASSERT_EQ(at % 60, 0u);
+  damagedCatalogue.replace(at + 53, 5, "  x12");
   std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(damaged.data(), std::streamsize(damaged.size()));
+  std::ofstream(catalogue, std::ios::binary | std::ios::trunc)
+      .write(damagedCatalogue.data(), std::streamsize(damagedCatalogue.size()));
 
   w->SearchEdit()->setText(QStringLiteral("DEJAVU"));
   QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
@@ -247,6 +256,8 @@ TEST_F(DatabaseWindowTest, ADamagedRecordStopsTheSearchWhereItStands) {
   EXPECT_EQ(w->SearchPosition(), 3);
   EXPECT_EQ(w->SelectedRow(), 3);
   std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(catalogue, std::ios::binary | std::ios::trunc)
+      .write(catalogueBytes.data(), std::streamsize(catalogueBytes.size()));
 }
 
 TEST_F(DatabaseWindowTest, SourceButtonAndRowDoubleClickOpenTheFoundryPictureOnce) {

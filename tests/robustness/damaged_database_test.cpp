@@ -4,6 +4,7 @@
 // only reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,11 @@ std::vector<DamageCase> Cases() {
       {"SortedCatalogueOutOfOrder", [](const std::string& d) {
          const std::string all = Read(d + "FONTLIST.ALL");
          Write(d + "FONTLIST.ALL", all.substr(120, 60) + all.substr(0, 120));
+       }, Works(), Works(), Works(), {"Font0", "Font1", "Font2"}},
+      // A FIFO read without a writer would block for ever.
+      {"SortedCatalogueIsAFifo", [](const std::string& d) {
+         fs::remove(d + "FONTLIST.ALL");
+         ASSERT_EQ(::mkfifo((d + "FONTLIST.ALL").c_str(), 0644), 0);
        }, Works(), Works(), Works(), {"Font0", "Font1", "Font2"}},
       {"NamesInMixedCase", [](const std::string& d) {
          fs::rename(d + "FONTLIST.IDX", d + "fontlist.idx");

@@ -6,18 +6,10 @@
 
 #include "engine/app/profile.h"
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 
 namespace zor {
 namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsFile(const std::filesystem::path& p) {
   std::error_code ec;
@@ -44,7 +36,7 @@ bool HoldsCatalogue(const std::string& directory) {
   if (IsFile(dir / "FONTLIST.IDX")) return true;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (SameNameIgnoringCase(it->path().filename().string(), "FONTLIST.IDX") && IsFile(it->path()))
+    if (EqualsIgnoringAsciiCase(it->path().filename().string(), "FONTLIST.IDX") && IsFile(it->path()))
       return true;
   return false;
 }

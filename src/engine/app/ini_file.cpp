@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include "engine/core/ascii.h"
 #include "engine/core/atomic_file.h"
+#include "engine/core/fd_file.h"
 
 namespace zor {
 
@@ -20,15 +22,8 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool NamesEqual(std::string_view a, std::string_view b) {
-  a = TrimBlanks(a);
-  b = TrimBlanks(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
+  return EqualsIgnoringAsciiCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 bool HasLineBreakOrNul(std::string_view s) {
@@ -72,29 +67,14 @@ ParsedLine ParseLine(std::string_view text) {
 // simply not there (which reads as empty) from one that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool* missing) {
   *missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *missing = (errno == ENOENT || errno == ENOTDIR);
+  FdFile file = FdFile::Open(path, O_RDONLY);
+  if (!file.isOpen()) {
+    *missing = (file.errorNumber() == ENOENT || file.errorNumber() == ENOTDIR);
     return std::nullopt;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (file.type() != S_IFREG) return std::nullopt;
   std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (!file.readAll(bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -262,7 +242,7 @@ bool WriteIniValue(const std::filesystem::path& path, std::string_view section,
     if (created) SyncDirectory(dir.parent_path());
   }
   if (!file->Set(section, key, value)) return false;
-  return WriteFileAtomically(target, file->Serialize());
+  return WriteFileAtomically(target, file->Serialize()).ok();
 }
 
 }  // namespace zor

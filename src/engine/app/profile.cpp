@@ -9,6 +9,7 @@
 
 #include "engine/app/ini_file.h"
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 
 namespace zor {
 
@@ -93,9 +94,7 @@ TProfile& Profile1() {
 
 bool ProfileTextIsTrue(const std::string& text) {
   if (text == "1") return true;
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = AsciiUpper(text);
   return upper == "TRUE" || upper == "YES";
 }
 

@@ -189,7 +189,8 @@ MonoBitmap DecodeMonoBmp(std::string_view b, const std::string& where) {
 
 void WriteMonoBmp(const std::filesystem::path& path, const MonoBitmap& bitmap, bool flush) {
   const std::string bytes = EncodeMonoBmp(bitmap);
-  if (!WriteFileAtomically(path, bytes, flush)) throw ZorError("Cannot write the picture " + path.string());
+  const FileResult written = WriteFileAtomically(path, bytes, flush);
+  if (!written) throw ZorError("Cannot write the picture " + written.error());
 }
 
 MonoBitmap ReadMonoBmp(const std::filesystem::path& path) {

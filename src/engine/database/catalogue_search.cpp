@@ -1,41 +1,32 @@
 #include "engine/database/catalogue_search.h"
 
-#include <fstream>
-
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/sorted_catalogue.h"
 
 namespace zor {
 
-std::string UpperAsciiText(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+std::string UpperAsciiText(std::string text) { return AsciiUpper(std::move(text)); }
 
-std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
-                             std::int32_t position, const TextTable& texts, std::int32_t* examined) {
-  const std::string path = db.SortedCatalogueFileName();
-  std::ifstream file(path, std::ios::binary);  // one open for the whole search
-  const std::string wanted = UpperAsciiText(target);
-  const std::int32_t lastRow = db.FontCount() - 1;
+std::int32_t SearchCatalogue(const TSortedCatalogue& rows, const std::string& target, std::int32_t position,
+                             const TextTable& texts, std::int32_t* examined) {
+  const std::string wanted = AsciiUpper(target);
+  const std::int32_t lastRow = rows.count() - 1;
   if (position < -1) position = -1;
   while (position < lastRow) {
     ++position;
     if (examined) *examined = position;
-    TFontEntry entry = EmptyFontEntry();
-    FontRecord record{};
-    if (file.is_open()) {
-      file.clear();
-      file.seekg(static_cast<std::streamoff>(position) * kFontRecordSize);
-      if (file.read(reinterpret_cast<char*>(record.data()), kFontRecordSize))
-        entry = DecodeFontRecord(record.data(), path + " record " + std::to_string(position));
-    }
-    if (UpperAsciiText(EntryDisplayText(entry, texts)).find(wanted) != std::string::npos)
+    if (AsciiUpper(EntryDisplayText(rows.entry(position), texts)).find(wanted) != std::string::npos)
       return position;
   }
   return -1;
+}
+
+std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target, std::int32_t position,
+                             const TextTable& texts, std::int32_t* examined) {
+  return SearchCatalogue(TSortedCatalogue::Load(db), target, position, texts, examined);
 }
 
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,

@@ -1,30 +1,36 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/atomic_file.h"
+#include "engine/core/char_index.h"
+#include "engine/database/database_checks.h"
+#include "engine/database/database_handles.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/link_check.h"
 #include "engine/database/pattern_file.h"
 #include "engine/database/pattern_record.h"
-#include "engine/core/char_index.h"
+#include "engine/database/pattern_record_writer.h"
+#include "engine/database/resolve_path.h"
+#include "engine/database/sorted_catalogue.h"
 
 namespace zor {
 
 class TextTable;
 
-// True when a file (any size) of that name is present.
-bool FileExists(const std::string& path);
-
-// dir + relative, each component of relative matched without regard to case
-// against what exists on disk; components that do not exist keep the
-// spelling given. dir is used as it stands.
-std::string ResolvePath(const std::string& dir, const std::string& relative);
+// The pattern file readers take for a character, and its form.
+struct PatternFileChoice {
+  std::string path;
+  PatternForm form = PatternForm::Counts;
+};
 
 // A font database directory: the program's data directory, or one opened
 // through a handle. Paths end in "/". Font numbers are 32-bit record numbers.
+// The catalogue members live in catalogue.cpp, the pattern files' in
+// pattern_files.cpp, the pictures' in picture_names.cpp.
 class TDatabase {
  public:
   TDatabase() = default;
@@ -55,29 +61,14 @@ class TDatabase {
   // rewritten to match, atomically. Throws ZorError for a damaged record met
   // before a match, and when appending cannot write.
   std::int32_t FindFontEntry(TFontEntry entry, bool append);
-  // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable).
-  bool RebuildSortedCatalogue();
+  // Rewrites FONTLIST.ALL from FONTLIST.IDX in SortKey order (stable); a
+  // failure says why (no readable catalogue, a write that failed).
+  FileResult RebuildSortedCatalogue();
   // Binary search of FONTLIST.ALL over records 0 .. FontCount() - 1; the
   // first record whose SortKey equals the key's (ASCII case ignored).
   std::optional<TFontEntry> FindSortedEntry(const TFontEntry& key) const;
   // Whole records of FONTLIST.ALL; -1 when it cannot be opened.
   std::int32_t SortedRecordCount() const;
-
-  // letter is the character itself; form 1 is the values form ("a"), any
-  // other the counts form ("c"). Existing files are found whatever their case.
-  std::string PatternFileName(char letter, int form) const;
-  // Stores record as record `font` of the file, creating it (and the DTA
-  // folder) when missing; records between the last whole record and `font`
-  // are written as records of every cell -1.0 (zero counts). False when the
-  // letter is no character, `font` is negative or the write fails (a file
-  // extended in part is cut back).
-  bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form);
-  // The records of one font for all 62 characters, by character index: as
-  // WritePatternRecord for each in index order, with the pattern folder
-  // listed once to resolve the names. Returns kCharCount when all were
-  // written, else the index of the first character whose record could not be
-  // written (the ones before it are written).
-  int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form);
   // Each entry as FindFontEntry(entry, true) in turn, but the missing ones are
   // appended with one write and one sync, and the sorted catalogue is
   // rewritten once. Returns the entries' font numbers. Throws as
@@ -87,7 +78,32 @@ class TDatabase {
   // Throws ZorError for a damaged record.
   std::vector<TFontEntry> ReadFontEntries() const;
 
-  // The values-form file of character index ch when it exists (even empty), else the counts form.
+  // letter is the character itself; DTA/a<index> for the values form,
+  // DTA/c<index> for the counts form. Existing files are found whatever
+  // their case. Empty for a letter that is no character.
+  std::string PatternFileName(char letter, PatternForm form) const;
+  // Form 1 is the values form, any other the counts form.
+  std::string PatternFileName(char letter, int form) const;
+  // Stores record as record `font` of the file, creating it (and the DTA
+  // folder) when missing; records between the last whole record and `font`
+  // are written as records of every cell -1.0 (zero counts). False when the
+  // letter is no character, `font` is negative or the write fails (a file
+  // extended in part is cut back).
+  bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, PatternForm form);
+  bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form);
+  // The records of one font for all 62 characters, by character index: as
+  // WritePatternRecord for each in index order, with the pattern folder
+  // listed once to resolve the names. Returns kCharCount when all were
+  // written, else the index of the first character whose record could not be
+  // written (the ones before it are written).
+  int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, PatternForm form);
+  int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form);
+
+  // The file readers take for character index ch: the values-form file when
+  // a file of that name exists (even empty), else the counts-form file.
+  // An empty path for an index that is no character.
+  PatternFileChoice PatternFileToRead(int ch) const;
+  // The file PatternFileToRead names, mapped.
   PatternFile OpenPatternFile(int ch) const;
   // Record `font` of character ch; nullopt when the record is missing.
   std::optional<TFeatureVector> ReadPattern(std::int32_t font, int ch) const;
@@ -105,78 +121,11 @@ class TDatabase {
   std::string dir_;
 };
 
-// Writes whole fonts' records into the pattern files of one form of a
-// database, as TDatabase::WriteFontRecords does, for many fonts in a row: the
-// pattern folder is listed once, and each file is opened once, on first use,
-// and kept open until the writer is destroyed. Nothing else may rename or
-// remove pattern files meanwhile.
-class TPatternRecordWriter {
- public:
-  TPatternRecordWriter(const TDatabase& db, int form);
-  ~TPatternRecordWriter();
-  TPatternRecordWriter(const TPatternRecordWriter&) = delete;
-  TPatternRecordWriter& operator=(const TPatternRecordWriter&) = delete;
-
-  // kCharCount when all 62 records were written, else the index of the first
-  // character whose record could not be written.
-  int Write(const std::array<PatternRecord, kCharCount>& records, std::int32_t font);
-  // The records of consecutive fonts first, first + 1, .. with one write per
-  // file; the same answer as Write. A character whose run could not be
-  // written holds none of it.
-  int WriteRun(const std::vector<std::array<PatternRecord, kCharCount>>& fonts, std::int32_t first);
-  // The path of character index ch's file as written (resolved on first use).
-  std::string FileName(int ch);
-
- private:
-  bool prepare();
-  int file(int ch, bool& created);
-
-  std::string dataDir_;
-  std::string folder_;  // resolved pattern folder, without a trailing "/"
-  int form_;
-  bool listed_ = false;
-  int folderFd_ = -1;
-  std::array<std::string, kCharCount> names_{};  // spelling on disk, or empty
-  std::array<int, kCharCount> fds_{};
-};
-
 // The values-form pattern file of the first character that has one, or empty.
 // Readers take such a file in place of the counts-form file that the
 // generator writes, so fonts added to that database would not be found.
 std::string FirstValuesFormPatternFile(const TDatabase& db);
 // Throws ZorError naming that file when there is one.
 void RequireCountsFormPatterns(const TDatabase& db);
-
-// The three database handles (0 unused, 1 the generator's private database,
-// 2 the data directory dialog).
-class TDatabaseHandles {
- public:
-  static constexpr int kCount = 3;
-  void SetDatabaseDirectory(int h, const std::string& path);
-  const std::string& DatabaseDirectory(int h) const;
-  bool DatabaseHasCatalogue(int h) const;
-  bool OpenDatabase(int h);
-  std::int32_t DatabaseFontCount(int h);
-  TFontEntry ReadDatabaseEntry(int h, std::int32_t n);  // never throws
-  void CloseDatabase(int h);
-  // New, empty database in the existing directory: catalogue files, DTA,
-  // PICT, TEXT and 62 empty counts-form pattern files. Files already there
-  // are kept as they are. True when FONTLIST.IDX exists afterwards.
-  bool CreateDatabase(int h);
-  void ClearAll();
-
- private:
-  struct OpenFile;  // closes its descriptor when the last holder lets go
-  struct Handle {
-    std::string dir;
-    bool idxOpen = false;
-    bool allOpen = false;
-    std::shared_ptr<OpenFile> idx;
-    std::shared_ptr<OpenFile> all;
-  };
-  Handle* handle(int h);
-  const Handle* handle(int h) const;
-  std::array<Handle, kCount> handles_{};
-};
 
 }  // namespace zor

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 #include "engine/core/errors.h"
 #include "engine/database/foundries.h"
 
@@ -11,17 +12,13 @@ namespace zor {
 
 namespace {
 
-constexpr std::size_t kNameSize = 49;
+constexpr std::size_t kNameSize = kFontNameSize;
 constexpr std::size_t kStyleOffset = 49;
 constexpr std::size_t kCodeOffset = 50;
-constexpr std::size_t kCodeSize = 3;
+constexpr std::size_t kCodeSize = kFontCodeSize;
 constexpr std::size_t kNumberOffset = 53;
 constexpr std::size_t kNumberSize = 5;
 constexpr std::int32_t kMaxPictureNumber = 32767;
-
-unsigned char FoldUpper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
 
 // The field as it can be shown in a message: control bytes would garble it.
 std::string Printable(const std::uint8_t* p, std::size_t n) {
@@ -30,13 +27,21 @@ std::string Printable(const std::uint8_t* p, std::size_t n) {
   return s;
 }
 
-std::string FixedWidth(const std::string& text, std::size_t width) {
+}  // namespace
+
+std::string FixedWidthField(const std::string& text, std::size_t width) {
   std::string s = text.substr(0, std::min(text.size(), width));
   s.resize(width, ' ');
   return s;
 }
 
-}  // namespace
+TFontEntry StoredFontEntry(TFontEntry entry) {
+  std::string name = entry.Name.substr(0, std::min(entry.Name.size(), kNameSize));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  entry.Name = std::move(name);
+  entry.Code = FixedWidthField(entry.Code, kCodeSize);
+  return entry;
+}
 
 FontRecord EncodeFontRecord(const TFontEntry& entry) {
   if (entry.PictureNumber < 0 || entry.PictureNumber > kMaxPictureNumber)
@@ -44,9 +49,11 @@ FontRecord EncodeFontRecord(const TFontEntry& entry) {
                    "' is outside 0 .. 32767");
   FontRecord r;
   r.fill(' ');
-  std::memcpy(r.data(), entry.Name.data(), std::min(entry.Name.size(), kNameSize));
+  const std::string name = FixedWidthField(entry.Name, kNameSize);
+  const std::string code = FixedWidthField(entry.Code, kCodeSize);
+  std::memcpy(r.data(), name.data(), kNameSize);
   r[kStyleOffset] = static_cast<std::uint8_t>(entry.Style);
-  std::memcpy(r.data() + kCodeOffset, entry.Code.data(), std::min(entry.Code.size(), kCodeSize));
+  std::memcpy(r.data() + kCodeOffset, code.data(), kCodeSize);
   const std::string digits = std::to_string(entry.PictureNumber);
   std::memcpy(r.data() + kNumberOffset + kNumberSize - digits.size(), digits.data(), digits.size());
   r[58] = 0x0D;
@@ -128,14 +135,21 @@ NameAndStyle SplitStyleMark(const std::string& title) {
 // Name and code are brought to their stored widths, so a key built from an
 // entry in hand equals the key of its catalogue record.
 std::string SortKey(const TFontEntry& entry) {
-  return FixedWidth(entry.Name, kNameSize) + StyleSortLetter(entry.Style) + FixedWidth(entry.Code, kCodeSize);
+  return FixedWidthField(entry.Name, kNameSize) + StyleSortLetter(entry.Style) + FixedWidthField(entry.Code, kCodeSize);
+}
+
+std::string RecordSortKey(const std::uint8_t* record) {
+  std::string key(reinterpret_cast<const char*>(record), kNameSize);
+  key += StyleSortLetter(static_cast<char>(record[kStyleOffset]));
+  key.append(reinterpret_cast<const char*>(record + kCodeOffset), kCodeSize);
+  return key;
 }
 
 int CompareSortKeys(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = FoldUpper(static_cast<unsigned char>(a[i]));
-    const unsigned char y = FoldUpper(static_cast<unsigned char>(b[i]));
+    const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

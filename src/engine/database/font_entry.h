@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,16 @@ inline TFontEntry EmptyFontEntry() { return TFontEntry{}; }
 
 constexpr int kFontRecordSize = 60;
 using FontRecord = std::array<std::uint8_t, kFontRecordSize>;
+// The widths of the name and code fields of a record.
+constexpr std::size_t kFontNameSize = 49;
+constexpr std::size_t kFontCodeSize = 3;
+
+// text cut to width bytes, or padded with blanks to it.
+std::string FixedWidthField(const std::string& text, std::size_t width);
+// The entry as its record holds it: the name cut to 49 bytes without
+// trailing blanks, the code cut or padded to 3, so an entry in hand equals
+// the one read back from its record.
+TFontEntry StoredFontEntry(TFontEntry entry);
 
 FontRecord EncodeFontRecord(const TFontEntry& entry);
 // Throws ZorError when the picture-number field is not a decimal integer;
@@ -39,6 +50,8 @@ NameAndStyle SplitStyleMark(const std::string& title);
 
 // Name padded to 49, sort letter, foundry code.
 std::string SortKey(const TFontEntry& entry);
+// The sort key of a raw 60-byte record, the same as SortKey of its decoded entry.
+std::string RecordSortKey(const std::uint8_t* record);
 // Case-insensitive for ASCII letters, other bytes by code: <0, 0, >0.
 int CompareSortKeys(const std::string& a, const std::string& b);
 

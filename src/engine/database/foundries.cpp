@@ -1,6 +1,7 @@
 #include "engine/database/foundries.h"
 
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 
 namespace zor {
 
@@ -13,24 +14,10 @@ constexpr int kPictureListFirst = 300;
 constexpr int kLastTextNumber = 65535;
 const std::string kEndMarker = "---";
 
-char FoldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = FoldUpper(c);
-  return s;
-}
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldUpper(a[i]) != FoldUpper(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string FoundryName(const std::string& code, const TextTable& texts) {
-  const std::string key = UpperAscii(code);
+  const std::string key = AsciiUpper(code);
   for (int n = kCodeTableFirst; n <= kNameScanLast; ++n) {
     const std::string row = texts.Text(n);
     const std::string head = row.substr(0, 3);
@@ -45,7 +32,7 @@ std::string FoundryCode(const std::string& name, const TextTable& texts) {
     const std::string row = texts.Text(n);
     const std::string head = row.substr(0, 3);
     if (head == kEndMarker) return {};
-    if (EqualIgnoringAsciiCase(row.size() > 3 ? row.substr(3) : std::string(), name)) return head;
+    if (EqualsIgnoringAsciiCase(row.size() > 3 ? row.substr(3) : std::string(), name)) return head;
   }
   return {};
 }

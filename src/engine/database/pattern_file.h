@@ -4,11 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/fd_file.h"
 #include "engine/database/pattern_record.h"
 
 namespace zor {
 
 enum class PatternForm { Values = 1, Counts = 2 };
+
+// The form a pattern-form number stands for: 1 the values form, any other
+// the counts form.
+constexpr PatternForm PatternFormOf(int form) { return form == 1 ? PatternForm::Values : PatternForm::Counts; }
+// The letter of a pattern file's name: "a" values, "c" counts.
+constexpr char PatternFormLetter(PatternForm form) { return form == PatternForm::Values ? 'a' : 'c'; }
 
 // One stored record as ink fractions: the values form read as it stands, the
 // counts form converted cell by cell (a cell with no counts is -1.0).
@@ -56,13 +63,12 @@ class PatternFileReader {
  public:
   PatternFileReader() = default;
   PatternFileReader(const std::string& path, PatternForm form);
-  ~PatternFileReader();
   PatternFileReader(PatternFileReader&& other) noexcept;
   PatternFileReader& operator=(PatternFileReader&& other) noexcept;
   PatternFileReader(const PatternFileReader&) = delete;
   PatternFileReader& operator=(const PatternFileReader&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
   PatternForm form() const { return form_; }
   std::size_t recordCount() const { return records_; }
   // Reads records first .. first + records - 1 into out (room for that many)
@@ -71,9 +77,7 @@ class PatternFileReader {
   std::size_t readAt(std::uint8_t* out, std::size_t first, std::size_t records) const;
 
  private:
-  void close();
-
-  int fd_ = -1;
+  FdFile file_;
   PatternForm form_ = PatternForm::Counts;
   std::size_t records_ = 0;
 };

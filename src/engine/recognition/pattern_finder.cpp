@@ -23,13 +23,10 @@ std::string FormatWithLetter(const std::string& format, char letter) {
   return out;
 }
 
-// The values-form file when it exists, else the counts form, as the
-// database's own OpenPatternFile chooses.
+// The file the database's own OpenPatternFile chooses.
 PatternFileReader OpenPatternReader(const TDatabase& db, int ch) {
-  const char letter = IndexChar(ch);
-  const std::string values = db.PatternFileName(letter, 1);
-  if (FileExists(values)) return PatternFileReader(values, PatternForm::Values);
-  return PatternFileReader(db.PatternFileName(letter, 2), PatternForm::Counts);
+  const PatternFileChoice choice = db.PatternFileToRead(ch);
+  return PatternFileReader(choice.path, choice.form);
 }
 
 // 32-bit arithmetic of the run's record counter without signed overflow.

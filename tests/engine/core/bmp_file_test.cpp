@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -176,6 +179,16 @@ TEST(BmpFileTest, FilesAreWrittenWholeAndErrorsNameTheFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.path()), {}), 1);
 
   EXPECT_THROW(WriteMonoBmp(box / "missing/dir/a.bmp", b), ZorError);
+  // The message tells why the write failed.
+  std::filesystem::create_directory(box / "folder.bmp");
+  try {
+    WriteMonoBmp(box / "folder.bmp", b);
+    ADD_FAILURE() << "wrote over a folder";
+  } catch (const ZorError& e) {
+    EXPECT_NE(std::string(e.what()).find((box / "folder.bmp").string()), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::strerror(EISDIR)), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(box / "folder.bmp");
   EXPECT_THROW(WriteMonoBmp(box / "empty.bmp", MonoBitmap()), ZorError);
   EXPECT_THROW(ReadMonoBmp(box / "none.bmp"), ZorError);
   box.writeFile("bad.bmp", "BM");

@@ -72,7 +72,7 @@ const FolderCase kFolders[] = {
 class WriteFontRecordsTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(WriteFontRecordsTest, LeavesTheFilesOfOneRecordAtATime) {
-  for (int form : {2, 1}) {
+  for (const PatternForm form : {PatternForm::Counts, PatternForm::Values}) {
     test::Sandbox single, batch, writer;
     for (const test::Sandbox* box : {&single, &batch, &writer}) GetParam().make(*box);
     TDatabase one(single.str()), all(batch.str()), many(writer.str());
@@ -86,8 +86,8 @@ TEST_P(WriteFontRecordsTest, LeavesTheFilesOfOneRecordAtATime) {
       EXPECT_EQ(kept.Write(records, font), kCharCount);
     }
     const auto expected = Tree(single);
-    EXPECT_TRUE(Tree(batch) == expected) << GetParam().name << " form " << form;
-    EXPECT_TRUE(Tree(writer) == expected) << GetParam().name << " form " << form << ", one writer";
+    EXPECT_TRUE(Tree(batch) == expected) << GetParam().name << " form " << PatternFormLetter(form);
+    EXPECT_TRUE(Tree(writer) == expected) << GetParam().name << " form " << PatternFormLetter(form) << ", one writer";
     // The writer names the files as the database does.
     for (int ch : {0, 5, 7, 12, 61})
       EXPECT_EQ(kept.FileName(ch).substr(writer.str().size()),
@@ -109,13 +109,13 @@ TEST(WriteFontRecordsFailure, StopsAtTheFirstFileThatCannotBeWritten) {
   fs::create_directories(box / "DTA/c7");  // a folder where a pattern file belongs
   TDatabase db(box.str());
   const FontRecords records = RecordsOf(1);
-  EXPECT_EQ(db.WriteFontRecords(records, 0, 2), 7);
+  EXPECT_EQ(db.WriteFontRecords(records, 0, PatternForm::Counts), 7);
   for (int ch = 0; ch < 7; ++ch) {
     const std::string bytes = box.readFile("DTA/c" + std::to_string(ch));
     EXPECT_EQ(bytes, std::string(records[std::size_t(ch)].begin(), records[std::size_t(ch)].end())) << ch;
   }
   EXPECT_FALSE(fs::exists(box / "DTA/c8"));
-  EXPECT_EQ(db.WriteFontRecords(records, -1, 2), 0);
+  EXPECT_EQ(db.WriteFontRecords(records, -1, PatternForm::Counts), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -97,12 +97,52 @@ TEST_F(CatalogueSearchTest, MissingSortedCatalogueFindsNothing) {
   EXPECT_EQ(SearchCatalogue(db_, "GARAMOND", -1, texts_), -1);
 }
 
+// A record damaged in the catalogue and in its sorted copy alike.
 TEST_F(CatalogueSearchTest, DamagedRecordIsAnError) {
   std::string all = box_.readFile("FONTLIST.ALL");
+  std::string idx = box_.readFile("FONTLIST.IDX");
+  const std::string record = all.substr(2 * kFontRecordSize, kFontRecordSize);
+  const std::size_t inCatalogue = idx.find(record);
+  ASSERT_EQ(inCatalogue % kFontRecordSize, 0u);
   all[2 * kFontRecordSize + 55] = 'x';  // picture-number field of row 2
+  idx[inCatalogue + 55] = 'x';
   box_.writeFile("FONTLIST.ALL", all);
+  box_.writeFile("FONTLIST.IDX", idx);
   EXPECT_EQ(SearchCatalogue(db_, rows_[0].substr(0, 6), -1, texts_), 0);  // before the damage
-  EXPECT_THROW(SearchCatalogue(db_, "NOWHERE", -1, texts_), ZorError);
+  std::int32_t examined = -1;
+  try {
+    SearchCatalogue(db_, "NOWHERE", -1, texts_, &examined);
+    ADD_FAILURE() << "the damaged record was passed over";
+  } catch (const ZorError& e) {
+    EXPECT_NE(std::string(e.what()).find("FONTLIST.ALL record 2"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(examined, 2);
+}
+
+// A sorted copy that is not in step with the catalogue is not trusted: the
+// search finds what it finds in a copy made anew.
+TEST_F(CatalogueSearchTest, StaleOrDamagedCopySearchesLikeARebuiltOne) {
+  const std::string all = box_.readFile("FONTLIST.ALL");
+  const std::size_t r = kFontRecordSize;
+  const struct {
+    const char* name;
+    std::string copy;
+  } cases[] = {
+      {"cut short", all.substr(0, 2 * r)},
+      {"a partial record", all.substr(0, 5 * r + 30)},
+      {"out of order", all.substr(3 * r) + all.substr(0, 3 * r)},
+      {"one record more", all + all.substr(0, r)},
+      {"a damaged record", all.substr(0, 2 * r + 55) + "x" + all.substr(2 * r + 56)},
+      {"another font in place of one", all.substr(0, r) + all.substr(0, r) + all.substr(2 * r)},
+      {"empty", ""},
+  };
+  const std::vector<std::string> targets = {"<ITA>", "ADOBE", "GARAMOND", "BASKERVILLE", "ZAPF"};
+  std::vector<std::vector<std::int32_t>> expected;
+  for (const std::string& t : targets) expected.push_back(AllMatches(t));
+  for (const auto& c : cases) {
+    box_.writeFile("FONTLIST.ALL", c.copy);
+    for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(AllMatches(targets[i]), expected[i]) << c.name;
+  }
 }
 
 }  // namespace

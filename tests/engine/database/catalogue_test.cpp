@@ -302,7 +302,9 @@ TEST_F(SortedCatalogueTest, CountComesFromTheMainCatalogue) {
 TEST(RebuildSortedCatalogueTest, MatchesCatalogueAndFailsWithoutOne) {
   test::Sandbox box;
   TDatabase db(box.str());
-  EXPECT_FALSE(db.RebuildSortedCatalogue());
+  const FileResult none = db.RebuildSortedCatalogue();
+  EXPECT_FALSE(none);
+  EXPECT_NE(none.error().find("FONTLIST.IDX"), std::string::npos) << none.error();
   box.writeFile("FONTLIST.IDX", Line("b", ' ', "ADO", "1") + Line("A", ' ', "ADO", "2") + "junk");
   ASSERT_TRUE(db.RebuildSortedCatalogue());
   EXPECT_EQ(box.readFile("FONTLIST.ALL"), Line("A", ' ', "ADO", "2") + Line("b", ' ', "ADO", "1"));

@@ -212,5 +212,26 @@ TEST(SortKeyTest, LayoutAndStyleOrderWithinOneName) {
   EXPECT_LT(CompareSortKeys(boldItalic, SortKey({"Garamond B", "ADO", 0, ' '})), 0);
 }
 
+TEST(StoredFontEntryTest, NameAndCodeAsTheRecordHoldsThem) {
+  const struct {
+    TFontEntry given, stored;
+  } cases[] = {
+      {{"Garamond", "ADO", 5, '2'}, {"Garamond", "ADO", 5, '2'}},
+      {{"Garamond   ", "AB", 1, ' '}, {"Garamond", "AB ", 1, ' '}},
+      {{std::string(60, 'N'), "LONGER", 2, '1'}, {std::string(49, 'N'), "LON", 2, '1'}},
+      // A cut that ends in blanks loses them, as the decoder drops them.
+      {{std::string(45, 'N') + "     tail", "", 3, '3'}, {std::string(45, 'N'), "   ", 3, '3'}},
+  };
+  for (const auto& c : cases) {
+    const TFontEntry stored = StoredFontEntry(c.given);
+    EXPECT_EQ(stored, c.stored) << c.given.Name;
+    // The stored form is what its record reads back as.
+    EXPECT_EQ(DecodeFontRecord(EncodeFontRecord(c.given).data()), stored) << c.given.Name;
+    EXPECT_EQ(RecordSortKey(EncodeFontRecord(c.given).data()), SortKey(c.given)) << c.given.Name;
+  }
+  EXPECT_EQ(FixedWidthField("AB", 3), "AB ");
+  EXPECT_EQ(FixedWidthField("ABCD", 3), "ABC");
+}
+
 }  // namespace
 }  // namespace zor

@@ -60,7 +60,7 @@ TEST(CreateDatabaseTest, EmptyCatalogueFoldersAndCountsFormFiles) {
   TDatabase db(box.str());
   PatternRecord rec{};
   rec[0] = 1;  // one black count in cell 0
-  ASSERT_TRUE(db.WritePatternRecord(rec, 0, 'Q', 2));
+  ASSERT_TRUE(db.WritePatternRecord(rec, 0, 'Q', PatternForm::Counts));
   const PatternFile f = db.OpenPatternFile(16);
   EXPECT_EQ(f.form(), PatternForm::Counts);
   ASSERT_EQ(f.recordCount(), 1u);

@@ -161,11 +161,21 @@ TEST(PatternFileCopies, MappingOutlivesTheOriginal) {
 TEST(PatternFileNameTest, FormLetterAndIndex) {
   test::Sandbox box;
   const TDatabase db(box.str());
-  EXPECT_EQ(db.PatternFileName('A', 1), box.str() + "DTA/a0");
-  EXPECT_EQ(db.PatternFileName('A', 2), box.str() + "DTA/c0");
-  EXPECT_EQ(db.PatternFileName('z', 0), box.str() + "DTA/c51");
-  EXPECT_EQ(db.PatternFileName('a', 1), box.str() + "DTA/a26");
-  EXPECT_EQ(db.PatternFileName('9', 7), box.str() + "DTA/c61");
+  const struct {
+    char letter;
+    PatternForm form;
+    const char* name;
+  } typed[] = {{'A', PatternForm::Values, "DTA/a0"}, {'A', PatternForm::Counts, "DTA/c0"},
+               {'a', PatternForm::Values, "DTA/a26"}, {'9', PatternForm::Counts, "DTA/c61"}};
+  for (const auto& c : typed) EXPECT_EQ(db.PatternFileName(c.letter, c.form), box.str() + c.name) << c.name;
+  EXPECT_EQ(db.PatternFileName('#', PatternForm::Values), "");
+  // Form numbers as the generator passes them: 1 values, any other counts.
+  const struct {
+    char letter;
+    int form;
+    const char* name;
+  } numbered[] = {{'A', 1, "DTA/a0"}, {'A', 2, "DTA/c0"}, {'z', 0, "DTA/c51"}, {'9', 7, "DTA/c61"}};
+  for (const auto& c : numbered) EXPECT_EQ(db.PatternFileName(c.letter, c.form), box.str() + c.name) << c.name;
   EXPECT_EQ(db.PatternFileName('#', 1), "");
 }
 
@@ -174,10 +184,10 @@ TEST(PatternFileNameTest, ExistingFilesFoundWhateverTheirCase) {
   box.writeFile("dta/A5", "");
   box.writeFile("dta/c7", "");
   const TDatabase db(box.str());
-  EXPECT_EQ(db.PatternFileName('F', 1), box.str() + "dta/A5");
-  EXPECT_EQ(db.PatternFileName('H', 2), box.str() + "dta/c7");
+  EXPECT_EQ(db.PatternFileName('F', PatternForm::Values), box.str() + "dta/A5");
+  EXPECT_EQ(db.PatternFileName('H', PatternForm::Counts), box.str() + "dta/c7");
   // Missing files keep the spelling new files get.
-  EXPECT_EQ(db.PatternFileName('B', 2), box.str() + "dta/c1");
+  EXPECT_EQ(db.PatternFileName('B', PatternForm::Counts), box.str() + "dta/c1");
 }
 
 class PatternReadTest : public ::testing::Test {
@@ -194,10 +204,15 @@ TEST_F(PatternReadTest, ValuesFormWinsWheneverItsFileExists) {
   EXPECT_EQ(f.form(), PatternForm::Values);
   EXPECT_EQ(f.recordCount(), 0u);
   EXPECT_FALSE(db_.ReadPattern(0, 5).has_value());
+  EXPECT_EQ(db_.PatternFileToRead(5).path, box_.str() + "DTA/a5");
+  EXPECT_EQ(db_.PatternFileToRead(5).form, PatternForm::Values);
 
   fs::remove(box_ / "DTA/a5");
   const PatternFile c = db_.OpenPatternFile(5);
   EXPECT_EQ(c.form(), PatternForm::Counts);
+  EXPECT_EQ(db_.PatternFileToRead(5).path, box_.str() + "DTA/c5");
+  EXPECT_EQ(db_.PatternFileToRead(5).form, PatternForm::Counts);
+  EXPECT_EQ(db_.PatternFileToRead(62).path, "");
   ASSERT_EQ(c.recordCount(), 1u);
   EXPECT_EQ(c.features(0)[10], 0.75f);
   EXPECT_EQ((*db_.ReadPattern(0, 5))[10], 0.75f);
@@ -233,7 +248,7 @@ TEST_F(PatternReadTest, MissingFilesAndRecordsAreReportedNotInvented) {
 TEST_F(PatternReadTest, WriteBeyondEndFillsGapWithRecordsThatNeverMatch) {
   fs::create_directory(box_ / "DTA");
   const std::string rec = CountsRecord(3, 1);
-  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(rec), 3, 'C', 2));
+  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(rec), 3, 'C', PatternForm::Counts));
   const std::string file = box_.readFile("DTA/c2");
   ASSERT_EQ(file.size(), 4u * 256);
   EXPECT_EQ(file.substr(0, 3 * 256), std::string(3 * 256, '\0'));
@@ -243,7 +258,7 @@ TEST_F(PatternReadTest, WriteBeyondEndFillsGapWithRecordsThatNeverMatch) {
 
   // Overwriting in place keeps the size and the neighbours.
   const std::string other = CountsRecord(1, 3);
-  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(other), 1, 'C', 2));
+  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(other), 1, 'C', PatternForm::Counts));
   const std::string again = box_.readFile("DTA/c2");
   EXPECT_EQ(again.size(), 4u * 256);
   EXPECT_EQ(again.substr(256, 256), other);
@@ -252,7 +267,7 @@ TEST_F(PatternReadTest, WriteBeyondEndFillsGapWithRecordsThatNeverMatch) {
 
 TEST_F(PatternReadTest, ValuesFormGapIsMinusOneFloats) {
   const std::string rec = ValuesRecord(0.5f, 0.5f);
-  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(rec), 2, 'x', 1));
+  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(rec), 2, 'x', PatternForm::Values));
   EXPECT_TRUE(fs::exists(box_ / "DTA/a49"));
   EXPECT_EQ(db_.OpenPatternFile(49).recordCount(), 3u);
   for (int i = 0; i < 64; ++i) ASSERT_EQ((*db_.ReadPattern(1, 49))[i], -1.0f);
@@ -261,7 +276,7 @@ TEST_F(PatternReadTest, ValuesFormGapIsMinusOneFloats) {
 
 TEST_F(PatternReadTest, PartialTrailingRecordBecomesGap) {
   box_.writeFile("DTA/c0", CountsRecord(1, 1) + std::string(100, '\x7F'));
-  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(CountsRecord(4096, 0)), 2, 'A', 2));
+  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(CountsRecord(4096, 0)), 2, 'A', PatternForm::Counts));
   const std::string file = box_.readFile("DTA/c0");
   ASSERT_EQ(file.size(), 3u * 256);
   EXPECT_EQ(file.substr(256, 256), std::string(256, '\0'));
@@ -271,7 +286,7 @@ TEST_F(PatternReadTest, PartialTrailingRecordBecomesGap) {
 
 TEST_F(PatternReadTest, WriteIntoExistingFileOfOtherCase) {
   box_.writeFile("dta/C1", "");
-  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(CountsRecord(2, 2)), 0, 'B', 2));
+  ASSERT_TRUE(db_.WritePatternRecord(ToRecord(CountsRecord(2, 2)), 0, 'B', PatternForm::Counts));
   EXPECT_EQ(box_.readFile("dta/C1").size(), 256u);
   EXPECT_FALSE(fs::exists(box_ / "DTA"));
 }
@@ -280,11 +295,11 @@ TEST(PatternWriteFailure, RefusedWritesReportFalseAndLeaveNothing) {
   test::Sandbox box;
   TDatabase db(box.str());
   const PatternRecord rec = ToRecord(CountsRecord(1, 1));
-  EXPECT_FALSE(db.WritePatternRecord(rec, 0, '#', 2));
-  EXPECT_FALSE(db.WritePatternRecord(rec, -1, 'A', 2));
+  EXPECT_FALSE(db.WritePatternRecord(rec, 0, '#', PatternForm::Counts));
+  EXPECT_FALSE(db.WritePatternRecord(rec, -1, 'A', PatternForm::Counts));
   EXPECT_TRUE(fs::is_empty(box.path()));
   TDatabase nowhere((box / "missing").string());
-  EXPECT_FALSE(nowhere.WritePatternRecord(rec, 0, 'A', 2));
+  EXPECT_FALSE(nowhere.WritePatternRecord(rec, 0, 'A', PatternForm::Counts));
   EXPECT_FALSE(fs::exists(box / "missing"));
 }
 
