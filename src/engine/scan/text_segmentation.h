@@ -25,6 +25,10 @@ struct TSegmentedGlyph {
   std::vector<TInkSpan> spans; // every ink run of the character, by row, then by x
   int line = 0;                // text line, 0 = top line
   long long pixels = 0;        // ink pixel count
+  // Cut from a larger 4-connected piece (glyphs that touch, split apart):
+  // clicking a seed would select more than this glyph, so it is selected
+  // by its spans (GlyphRegion in ink_pieces.h).
+  bool cut = false;
 };
 
 struct TSegmentationOptions {

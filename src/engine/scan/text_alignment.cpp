@@ -1,0 +1,154 @@
+#include "engine/scan/text_alignment.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/scan/alignment_model.h"
+#include "engine/scan/glyph_split.h"
+#include "engine/scan/ink_pieces.h"
+
+namespace zor {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kMaxRun = 3;  // pieces per character, characters per glyph
+constexpr double kMaxBonus = 9;  // the most OCR hints take off one step
+
+// Steps of a move stored in one byte: 0 leaves a glyph out, 1 a character,
+// 2 + (g - 1) * kMaxRun + (c - 1) names g glyphs by c characters.
+constexpr std::uint8_t kSkipGlyph = 0, kSkipChar = 1, kNoMove = 255;
+
+// The cells (i glyphs, j characters done) that the alignment considers: all
+// of them for a page of modest size; on a large page a band about the
+// diagonal wide enough for the difference in counts and a margin.
+struct Band {
+  int glyphs = 0, chars = 0, width = 0;
+  bool full = true;
+  int low(int i) const {
+    if (full) return 0;
+    const long long centre = chars == 0 ? 0 : (1LL * i * chars) / std::max(1, glyphs);
+    return int(std::max<long long>(0, centre - width));
+  }
+  int high(int i) const {
+    if (full) return chars;
+    const long long centre = chars == 0 ? 0 : (1LL * i * chars) / std::max(1, glyphs);
+    return int(std::min<long long>(chars, centre + width));
+  }
+};
+
+std::vector<TAlignStep> Align(const AlignmentModel& model) {
+  const int G = model.glyphCount(), C = model.charCount();
+  Band band{G, C, std::max(400, std::abs(G - C) + 200), 1LL * (G + 1) * (C + 1) <= 4000000LL};
+  std::vector<std::size_t> rowStart(std::size_t(G) + 2, 0);
+  for (int i = 0; i <= G; ++i) rowStart[std::size_t(i) + 1] = rowStart[std::size_t(i)] + std::size_t(band.high(i) - band.low(i) + 1);
+  std::vector<std::uint8_t> move(rowStart[std::size_t(G) + 1], kNoMove);
+  std::vector<std::vector<double>> cost(kMaxRun + 1, std::vector<double>(std::size_t(C) + 1, kInfinity));
+  auto row = [&](int i) -> std::vector<double>& { return cost[std::size_t(i % (kMaxRun + 1))]; };
+  auto inBand = [&](int i, int j) { return j >= band.low(i) && j <= band.high(i); };
+  auto cell = [&](int i, int j) -> std::uint8_t& {
+    return move[rowStart[std::size_t(i)] + std::size_t(j - band.low(i))];
+  };
+
+  for (int i = 0; i <= G; ++i) {
+    std::vector<double>& here = row(i);
+    std::fill(here.begin(), here.end(), kInfinity);
+    for (int j = band.low(i); j <= band.high(i); ++j) {
+      double best = kInfinity;
+      std::uint8_t how = kNoMove;
+      if (i == 0 && j == 0) best = 0;
+      if (i > 0 && inBand(i - 1, j)) {
+        const double v = row(i - 1)[std::size_t(j)] + model.skipGlyphCost(i - 1);
+        if (v < best) best = v, how = kSkipGlyph;
+      }
+      if (j > 0 && inBand(i, j - 1)) {
+        const double v = here[std::size_t(j - 1)] + model.skipCharCost();
+        if (v < best) best = v, how = kSkipChar;
+      }
+      for (int g = 1; g <= kMaxRun && g <= i; ++g)
+        for (int c = 1; c <= kMaxRun && c <= j; ++c) {
+          if (g > 1 && c > 1) continue;
+          if (!inBand(i - g, j - c)) continue;
+          const double before = row(i - g)[std::size_t(j - c)];
+          // Hints can lower a step's cost below zero, by at most kMaxBonus.
+          if (before == kInfinity || before - kMaxBonus >= best) continue;
+          const double v = before + model.stepCost(i - g, g, j - c, c);
+          if (v < best) best = v, how = std::uint8_t(2 + (g - 1) * kMaxRun + (c - 1));
+        }
+      here[std::size_t(j)] = best;
+      cell(i, j) = how;
+    }
+  }
+
+  std::vector<TAlignStep> steps;
+  int i = G, j = C;
+  while (i > 0 || j > 0) {
+    const std::uint8_t how = cell(i, j);
+    TAlignStep s;
+    if (how == kSkipGlyph) {
+      s = {i - 1, 1, j, 0, model.skipGlyphCost(i - 1)};
+    } else if (how == kSkipChar) {
+      s = {i, 0, j - 1, 1, model.skipCharCost()};
+    } else {
+      const int g = (how - 2) / kMaxRun + 1, c = (how - 2) % kMaxRun + 1;
+      s = {i - g, g, j - c, c, model.stepCost(i - g, g, j - c, c)};
+    }
+    steps.push_back(s);
+    i = s.glyph;
+    j = s.character;
+  }
+  std::reverse(steps.begin(), steps.end());
+  return steps;
+}
+
+}  // namespace
+
+TTextAlignment AlignText(const TFoundGlyphs& found, std::string_view text, const TAlignmentOptions& options) {
+  const std::vector<TTextChar> chars = TextChars(text);
+  TTextAlignment out;
+  for (const TTextChar& c : chars) out.chars.push_back({c.character, -1, 0, c.spaceBefore});
+
+  AlignmentModel model(found, chars, options);
+  std::vector<TAlignStep> steps = Align(model);
+  model.refit(steps);
+  steps = Align(model);
+
+  for (const TAlignStep& s : steps) {
+    if (s.glyphs == 0) continue;
+    const TSegmentedGlyph& first = found.glyphs[std::size_t(s.glyph)];
+    if (s.characters == 0) {
+      out.glyphs.push_back(first);
+      out.glyphChar.push_back(-1);
+      continue;
+    }
+    std::vector<TSegmentedGlyph> shown;
+    if (s.glyphs > 1) {
+      std::vector<TInkSpan> spans;
+      bool cut = false;
+      for (int k = s.glyph; k < s.glyph + s.glyphs; ++k) {
+        const auto& g = found.glyphs[std::size_t(k)];
+        spans.insert(spans.end(), g.spans.begin(), g.spans.end());
+        cut = cut || g.cut;
+      }
+      shown.push_back(GlyphFromSpans(std::move(spans), first.line));
+      shown.back().cut = cut;
+    } else if (s.characters > 1) {
+      shown = SplitGlyph(first, s.characters, model.expectedWidths(s.character, s.characters));
+    } else {
+      shown.push_back(first);
+    }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      const int ch = s.character + int(k);
+      out.chars[std::size_t(ch)].glyph = int(out.glyphs.size());
+      out.chars[std::size_t(ch)].cost = s.cost / double(s.characters);
+      out.glyphs.push_back(std::move(shown[k]));
+      out.glyphChar.push_back(ch);
+      ++out.matched;
+    }
+  }
+  return out;
+}
+
+}  // namespace zor
