@@ -1,7 +1,9 @@
 // Prints the table of usual character shapes of src/engine/scan/char_shapes.cpp:
 // for each character, the median over a set of common text faces of its
 // ink width, the top and the bottom of its ink above the base line, all in
-// x-heights (the height of "x" in the same face).
+// x-heights (the height of "x" in the same face), and how much they vary
+// between the faces: the standard deviation of the logarithm of the width,
+// of the top and of the bottom.
 //
 //   zorbalin-char-shapes FONTFILE...
 //
@@ -16,6 +18,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,6 +67,14 @@ Box InkBox(FT_Face face, char32_t c) {
   return b;
 }
 
+double Spread(const std::vector<double>& v) {
+  double mean = 0, square = 0;
+  for (double x : v) mean += x;
+  mean /= double(v.size());
+  for (double x : v) square += (x - mean) * (x - mean);
+  return std::sqrt(square / double(v.size()));
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -92,11 +103,12 @@ int main(int argc, char** argv) {
   for (char32_t c = 33; c < 127; ++c) chars.push_back(c);
   chars.insert(chars.end(), std::begin(kExtra), std::end(kExtra));
   for (char32_t c : chars) {
-    std::vector<double> w, t, b;
+    std::vector<double> w, t, b, logw;
     for (FT_Face f : faces) {
       const Box x = InkBox(f, U'x'), g = InkBox(f, c);
       if (!x.ok || !g.ok || x.top <= 0) continue;
       w.push_back(g.width / x.top);
+      logw.push_back(std::log(std::max(1.0, g.width) / x.top));
       t.push_back(g.top / x.top);
       b.push_back(g.bottom / x.top);
     }
@@ -111,7 +123,8 @@ int main(int argc, char** argv) {
       literal += buf;
     }
     // A hex escape runs on into following hex digits; the closing quote ends it.
-    std::printf("    {\"%s\", %.2f, %.2f, %.2f},\n", literal.c_str(), Median(w), Median(t), Median(b));
+    std::printf("    {\"%s\", {%.2f, %.2f, %.2f, %.2f, %.2f, %.2f}},\n", literal.c_str(), Median(w), Median(t),
+                Median(b), Spread(logw), Spread(t), Spread(b));
   }
   for (FT_Face f : faces) FT_Done_Face(f);
   FT_Done_FreeType(library);

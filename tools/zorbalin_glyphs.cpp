@@ -151,6 +151,12 @@ std::string Run(const MonoBitmap& ink, bool old, const std::string* text, int dx
     for (std::size_t k = 0; k < found.glyphs.size(); ++k)
       json << (k ? "," : "") << "{\"box\":" << Box(found.glyphs[k].box, dx, dy)
            << ",\"line\":" << found.glyphs[k].line << ",\"pieces\":" << found.glyphs[k].seeds.size() << "}";
+    json << "],\"lines\":[";
+    for (std::size_t k = 0; k < found.lines.size(); ++k) {
+      const TTextLine& l = found.lines[k];
+      json << (k ? "," : "") << "{\"box\":" << Box(l.box, dx, dy) << ",\"baseline\":" << l.baseline + dy - l.slope * dx
+           << ",\"slope\":" << l.slope << ",\"xHeight\":" << l.xHeight << "}";
+    }
     if (text) {
       const TTextAlignment a = AlignText(found, *text);
       for (const TAlignedChar& c : a.chars)

@@ -98,21 +98,35 @@ AlignmentModel::AlignmentModel(const TFoundGlyphs& found, const std::vector<TTex
   xHeightFix_.assign(lines_.size(), 1.0);
   wordGap_.assign(lines_.size(), 0.45);
   std::vector<std::vector<double>> gaps(lines_.size());
-  std::vector<double> widths;
-  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
-    const int l = glyphs_[i].line;
-    const double xh = std::max(1.0, lines_[std::size_t(l)].xHeight);
-    widths.push_back(Width(glyphs_[i].box) / xh);
-    if (i > 0 && glyphs_[i - 1].line == l)
-      gaps[std::size_t(l)].push_back((glyphs_[i].box.Left - glyphs_[i - 1].box.Right) / xh);
+  // The columns covered by ink, in x-heights: pieces of one letter cover
+  // its columns once, so a page in fragments measures as whole.
+  double covered = 0;
+  {
+    int start = 0, end = -1;
+    double xh = 1;
+    auto flush = [&] { covered += std::max(0, end - start) / xh; };
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+      const int l = glyphs_[i].line;
+      const double lineXh = std::max(1.0, lines_[std::size_t(l)].xHeight);
+      const TRect& b = glyphs_[i].box;
+      if (i > 0 && glyphs_[i - 1].line == l) {
+        gaps[std::size_t(l)].push_back((b.Left - glyphs_[i - 1].box.Right) / lineXh);
+        if (b.Left <= end) {
+          end = std::max(end, b.Right);
+          continue;
+        }
+      }
+      flush();
+      start = b.Left;
+      end = b.Right;
+      xh = lineXh;
+    }
+    flush();
   }
   for (std::size_t l = 0; l < lines_.size(); ++l) wordGap_[l] = WordGap(gaps[l]);
-  std::vector<double> usual;
-  for (const TTextChar& c : chars_)
-    if (c.shape) usual.push_back(c.shape->width);
-  double scale = 1;
-  if (!widths.empty() && !usual.empty() && Median(usual) > 0)
-    scale = std::clamp(Median(widths) / Median(usual), 0.5, 2.0);
+  double usual = 0;
+  for (const TTextChar& c : chars_) usual += c.shape ? c.shape->width : 0.9;
+  const double scale = usual > 0 && covered > 0 ? std::clamp(covered / usual, 0.5, 2.0) : 1.0;
   widthScale_.assign(lines_.size(), scale);
 
   symbolsOf_.resize(glyphs_.size());
@@ -166,6 +180,7 @@ double AlignmentModel::skipGlyphCost(int glyph) const {
 
 double AlignmentModel::shapeCost(const Features& f, int line, int j, int c) const {
   double width = 0, top = -1e9, bottom = 1e9;
+  double widthSpread = 0, topSpread = 0, bottomSpread = 0;
   bool known = true;
   for (int k = j; k < j + c; ++k) {
     const TCharShape* s = chars_[std::size_t(k)].shape;
@@ -175,18 +190,25 @@ double AlignmentModel::shapeCost(const Features& f, int line, int j, int c) cons
       continue;
     }
     width += s->width;
-    top = std::max(top, expectedTop(*s));
-    bottom = std::min(bottom, expectedBottom(*s));
+    widthSpread = std::max(widthSpread, s->widthSpread);
+    if (expectedTop(*s) > top) {
+      top = expectedTop(*s);
+      topSpread = s->topSpread;
+    }
+    if (expectedBottom(*s) < bottom) {
+      bottom = expectedBottom(*s);
+      bottomSpread = s->bottomSpread;
+    }
   }
   width = width * widthScale_[std::size_t(line)] + 0.08 * (c - 1);
   // One pixel of binarisation noise matters more on small type.
   const double pixel = 1.0 / f.xHeight;
-  const double smooth = 0.15 + pixel;
-  const double sw = known ? 0.3 : 0.8;
+  const double smooth = 0.1 + pixel;
+  const double sw = known ? std::hypot(0.18, widthSpread) : 0.8;
   const double dw = std::log((f.width + smooth) / (width + smooth)) / sw;
   double cost = std::min(16.0, dw * dw);
   if (!known) return cost + 1.0;
-  const double st = std::hypot(0.2, 1.2 * pixel), sb = std::hypot(0.16, 1.2 * pixel);
+  const double st = std::hypot(0.12, topSpread, 1.2 * pixel), sb = std::hypot(0.1, bottomSpread, 1.2 * pixel);
   const double dt = (f.top - top) / st, db = (f.bottom - bottom) / sb;
   cost += std::min(16.0, dt * dt) + std::min(16.0, db * db);
   return cost;

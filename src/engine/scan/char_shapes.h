@@ -7,11 +7,16 @@ namespace zor {
 // its width, and the top and bottom of its ink above the base line
 // (negative below it). Widths and heights vary by face (narrow, wide,
 // small or large x-height); these are medians over roman and italic
-// serif and sans faces, made by tools/zorbalin_char_shapes.cpp.
+// serif and sans faces, made by tools/zorbalin_char_shapes.cpp, with how
+// much they vary between those faces (an "l" with serifs is three times
+// as wide as one without).
 struct TCharShape {
   double width = 0;
   double top = 0;
   double bottom = 0;
+  double widthSpread = 0;   // standard deviation of the logarithm of the width
+  double topSpread = 0;     // standard deviations, x-heights
+  double bottomSpread = 0;
 };
 
 // The usual shape of one character given as UTF-8 (a single code point),

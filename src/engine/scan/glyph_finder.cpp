@@ -118,24 +118,25 @@ TFoundGlyphs FindGlyphs(const MonoBitmap& page, const TGlyphFinderOptions& optio
   // that line (quotes where the line holds no capital to chain them).
   std::vector<int> marks;
   {
+    std::vector<bool> dissolve(lines.size(), false);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const LineDraft& l = lines[k];
+      if (l.blobs.size() > 2) continue;
+      const TRect& b = l.geometry.box;
+      const double cx = 0.5 * (b.Left + b.Right), cy = 0.5 * (b.Top + b.Bottom);
+      for (std::size_t m = 0; m < lines.size() && !dissolve[k]; ++m) {
+        const LineDraft& big = lines[m];
+        if (m == k || big.blobs.size() < 3) continue;
+        const double xh = big.geometry.xHeight;
+        if (cx < big.geometry.box.Left - 2 * xh || cx > big.geometry.box.Right + 2 * xh) continue;
+        const double u = (big.geometry.BaselineAt(cx) - cy) / xh;
+        dissolve[k] = u >= -0.8 && u <= 2.3 && Height(b) <= 0.8 * xh / kCapitalRatio;
+      }
+    }
     std::vector<LineDraft> kept;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      LineDraft& l = lines[k];
-      bool dissolve = false;
-      if (l.blobs.size() <= 2) {
-        const TRect& b = l.geometry.box;
-        const double cx = 0.5 * (b.Left + b.Right), cy = 0.5 * (b.Top + b.Bottom);
-        for (std::size_t m = 0; m < lines.size() && !dissolve; ++m) {
-          const LineDraft& big = lines[m];
-          if (m == k || big.blobs.size() < 3) continue;
-          const double xh = big.geometry.xHeight;
-          if (cx < big.geometry.box.Left - 2 * xh || cx > big.geometry.box.Right + 2 * xh) continue;
-          const double u = (big.geometry.BaselineAt(cx) - cy) / xh;
-          dissolve = u >= -0.8 && u <= 2.3 && Height(b) <= 0.8 * xh / kCapitalRatio;
-        }
-      }
-      if (dissolve) marks.insert(marks.end(), l.blobs.begin(), l.blobs.end());
-      else kept.push_back(std::move(l));
+      if (dissolve[k]) marks.insert(marks.end(), lines[k].blobs.begin(), lines[k].blobs.end());
+      else kept.push_back(std::move(lines[k]));
     }
     lines = std::move(kept);
   }
