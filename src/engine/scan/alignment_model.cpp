@@ -1,6 +1,7 @@
 #include "engine/scan/alignment_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -57,6 +58,24 @@ double WordGap(std::vector<double> gaps) {
   return std::clamp(split, 0.25, 0.9);
 }
 
+// The white between two glyphs across: the least distance from a's ink
+// to b's ink within rows both have ink in, so that the tail and the hook
+// of an italic f, reaching under and over its neighbours, do not hide a
+// blank. The gap of the boxes where they share no row.
+int InkGap(const TSegmentedGlyph& a, const TSegmentedGlyph& b) {
+  const int top = std::max(a.box.Top, b.box.Top), bottom = std::min(a.box.Bottom, b.box.Bottom);
+  if (bottom <= top) return b.box.Left - a.box.Right;
+  std::vector<int> right(std::size_t(bottom - top), INT_MIN), left(std::size_t(bottom - top), INT_MAX);
+  for (const TInkSpan& s : a.spans)
+    if (s.y >= top && s.y < bottom) right[std::size_t(s.y - top)] = std::max(right[std::size_t(s.y - top)], s.x2);
+  for (const TInkSpan& s : b.spans)
+    if (s.y >= top && s.y < bottom) left[std::size_t(s.y - top)] = std::min(left[std::size_t(s.y - top)], s.x1);
+  int best = INT_MAX;
+  for (std::size_t r = 0; r < right.size(); ++r)
+    if (right[r] != INT_MIN && left[r] != INT_MAX) best = std::min(best, left[r] - right[r]);
+  return best == INT_MAX ? b.box.Left - a.box.Right : best;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != 1 || b.size() != 1) return false;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -98,6 +117,7 @@ AlignmentModel::AlignmentModel(const TFoundGlyphs& found, const std::vector<TTex
   xHeightFix_.assign(lines_.size(), 1.0);
   wordGap_.assign(lines_.size(), 0.45);
   std::vector<std::vector<double>> gaps(lines_.size());
+  inkGap_.assign(glyphs_.size(), 0);
   // The columns covered by ink, in x-heights: pieces of one letter cover
   // its columns once, so a page in fragments measures as whole.
   double covered = 0;
@@ -110,7 +130,8 @@ AlignmentModel::AlignmentModel(const TFoundGlyphs& found, const std::vector<TTex
       const double lineXh = std::max(1.0, lines_[std::size_t(l)].xHeight);
       const TRect& b = glyphs_[i].box;
       if (i > 0 && glyphs_[i - 1].line == l) {
-        gaps[std::size_t(l)].push_back((b.Left - glyphs_[i - 1].box.Right) / lineXh);
+        inkGap_[i] = InkGap(glyphs_[i - 1], glyphs_[i]);
+        gaps[std::size_t(l)].push_back(inkGap_[i] / lineXh);
         if (b.Left <= end) {
           end = std::max(end, b.Right);
           continue;
@@ -242,7 +263,7 @@ double AlignmentModel::gapCost(int i, int j) const {
   const bool blank = chars_[std::size_t(j)].spaceBefore;
   if (a.line != b.line) return blank ? 0 : 0.5;  // a word broken at the line's end, or a blank lost
   const double xh = std::max(1.0, lines_[std::size_t(a.line)].xHeight * xHeightFix_[std::size_t(a.line)]);
-  const double gap = (b.box.Left - a.box.Right) / xh;
+  const double gap = inkGap_[std::size_t(i)] / xh;
   const double theta = wordGap_[std::size_t(a.line)];
   constexpr double kWeight = 2.5;
   if (blank && gap < theta) return kWeight * std::min(1.0, (theta - gap) / (0.5 * theta));
@@ -263,13 +284,16 @@ TGlyphCuts AlignmentModel::cuts(int glyph, int j, int c) const {
   const auto key = std::make_tuple(glyph, j, c);
   auto it = cutCache_.find(key);
   if (it != cutCache_.end()) return it->second;
+  auto columns = columnCache_.find(glyph);
+  if (columns == columnCache_.end())
+    columns = columnCache_.emplace(glyph, MeasureGlyphColumns(glyphs_[std::size_t(glyph)])).first;
   const std::vector<double> w = expectedWidths(j, c);
-  TGlyphCuts cut = FindGlyphCuts(glyphs_[std::size_t(glyph)], c, w);
+  TGlyphCuts cut = FindGlyphCuts(columns->second, c, w);
   cutCache_.emplace(key, cut);
   return cut;
 }
 
-double AlignmentModel::stepCost(int i, int g, int j, int c) const {
+double AlignmentModel::stepCost(int i, int g, int j, int c, double bound) const {
   const int line = glyphs_[std::size_t(i)].line;
   TRect box = glyphs_[std::size_t(i)].box;
   double joins = 0;
@@ -284,9 +308,11 @@ double AlignmentModel::stepCost(int i, int g, int j, int c) const {
   }
   double cost = shapeCost(features(box, line), line, j, c) + joins + hintCost(i, g, j, c) + gapCost(i, j);
   if (c > 1) {
+    cost += 1.5 * (c - 1);
+    if (cost > bound) return kInfinity;  // cut costs are never negative
     const TGlyphCuts cut = cuts(i, j, c);
     if (!cut.possible) return kInfinity;
-    cost += 1.5 * (c - 1) + 0.5 * cut.cost;
+    cost += 0.5 * cut.cost;
   }
   return cost;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,8 +47,10 @@ class AlignmentModel {
   double skipCharCost() const { return options_.skipCharCost; }
   // Cost of glyphs [i, i + g) naming characters [j, j + c) (g or c is 1),
   // including the blank-or-not test at their start; infinite when the
-  // glyphs cross a line or a glyph cannot be cut so.
-  double stepCost(int i, int g, int j, int c) const;
+  // glyphs cross a line or a glyph cannot be cut so. Once the cost is
+  // surely above bound, infinite without measuring the rest.
+  double stepCost(int i, int g, int j, int c,
+                  double bound = std::numeric_limits<double>::infinity()) const;
   // Where a glyph is cut for characters [j, j + c).
   TGlyphCuts cuts(int glyph, int j, int c) const;
   std::vector<double> expectedWidths(int j, int c) const;
@@ -73,10 +76,12 @@ class AlignmentModel {
   const TAlignmentOptions& options_;
   std::vector<double> xHeightFix_;   // per line, times the line's x-height
   std::vector<double> widthScale_;   // per line: this face's widths over the usual ones
-  std::vector<double> wordGap_;      // per line: gaps wider than this (x-heights) are blanks
+  std::vector<double> wordGap_;
+  std::vector<int> inkGap_;          // per glyph: white between the glyph before (same line) and it      // per line: gaps wider than this (x-heights) are blanks
   double ascender_ = 1, descender_ = 1;  // this face's over the usual, above x-height and below base line
   std::vector<std::vector<int>> symbolsOf_;  // per glyph: OCR symbols lying on it, left to right
   mutable std::map<std::tuple<int, int, int>, TGlyphCuts> cutCache_;
+  mutable std::map<int, TGlyphColumns> columnCache_;
 };
 
 }  // namespace zor

@@ -55,6 +55,23 @@ int ColumnGap(const TInkBlobs& ink, int a, int b) {
   return best;
 }
 
+// Whether at most d pixels of paper part the ink of two blobs (in a row,
+// a column or diagonally).
+bool NearlyTouch(const TInkBlobs& ink, int a, int b, int d) {
+  const TRect& ra = ink.blobBoxes[std::size_t(a)];
+  const TRect& rb = ink.blobBoxes[std::size_t(b)];
+  if (ra.Left > rb.Right + d || rb.Left > ra.Right + d || ra.Top > rb.Bottom + d || rb.Top > ra.Bottom + d)
+    return false;
+  for (int pa : ink.blobs[std::size_t(a)])
+    for (const TInkSpan& sa : ink.pieces[std::size_t(pa)].spans)
+      for (int pb : ink.blobs[std::size_t(b)])
+        for (const TInkSpan& sb : ink.pieces[std::size_t(pb)].spans) {
+          if (std::abs(sa.y - sb.y) > d + 1) continue;
+          if (std::max(sb.x1 - sa.x2, sa.x1 - sb.x2) <= d) return true;
+        }
+  return false;
+}
+
 }  // namespace
 
 void GroupLineBlobs(const TInkBlobs& ink, const std::vector<int>& members, const TTextLine& line,
@@ -66,6 +83,7 @@ void GroupLineBlobs(const TInkBlobs& ink, const std::vector<int>& members, const
   auto raised = [&](int b) { return (line.BaselineAt(centreX(b)) - box(b).Bottom) / xh; };
   auto small = [&](int b) { return Height(box(b)) <= 0.6 * xh; };
   const double maxStackGap = 0.8 * xh;
+  const int maxBreak = std::max(1, int(std::lround(brokenGap * xh)));
 
   for (int s : members) {
     if (!small(s)) continue;
@@ -90,7 +108,16 @@ void GroupLineBlobs(const TInkBlobs& ink, const std::vector<int>& members, const
           bestOverlap = overlap;
         }
       }
-      if (host >= 0) sets.unite(s, host);
+      // A piece broken off a stroke (the hook of an f over the next
+      // letter) nearly touches the rest of its glyph, and a dot can come
+      // close to a neighbour (the i after an italic V): a mark nearly
+      // touching another shape than the one under it stays alone, for the
+      // alignment to join where the text says.
+      bool elsewhere = false;
+      if (host >= 0 && !NearlyTouch(ink, s, host, maxBreak))
+        for (int m : members)
+          if (m != s && m != host && NearlyTouch(ink, s, m, maxBreak)) elsewhere = true;
+      if (host >= 0 && !elsewhere) sets.unite(s, host);
       continue;
     }
     // On the base line: the dot of ! or ?, under a shape that stops short
@@ -134,7 +161,6 @@ void GroupLineBlobs(const TInkBlobs& ink, const std::vector<int>& members, const
   // columns are shared, and in some shared column only a pixel or two of
   // paper lies between them. Letters kerned under another's arm (T o)
   // leave a wider gap.
-  const int maxBreak = std::max(1, int(std::lround(brokenGap * xh)));
   for (std::size_t i = 0; i < members.size(); ++i)
     for (std::size_t j = i + 1; j < members.size(); ++j) {
       const int a = members[i], b = members[j];

@@ -46,31 +46,42 @@ double StrokeWidth(const TSegmentedGlyph& g) {
 
 }  // namespace
 
-TGlyphCuts FindGlyphCuts(const TSegmentedGlyph& glyph, int parts, std::span<const double> expectedWidths) {
-  TGlyphCuts out;
+TGlyphColumns MeasureGlyphColumns(const TSegmentedGlyph& glyph) {
+  TGlyphColumns out;
   const Grid grid = MakeGrid(glyph);
   const int w = grid.width;
-  if (parts <= 1) {
-    out.possible = parts == 1;
-    return out;
-  }
-  std::vector<int> inkColumns(std::size_t(w) + 1, 0);  // inked columns before each column
+  out.left = grid.left;
+  out.inkedBefore.assign(std::size_t(w) + 1, 0);
   for (int x = 0; x < w; ++x) {
     bool any = false;
     for (int y = 0; y < grid.height && !any; ++y) any = grid.at(x, y);
-    inkColumns[std::size_t(x) + 1] = inkColumns[std::size_t(x)] + (any ? 1 : 0);
+    out.inkedBefore[std::size_t(x) + 1] = out.inkedBefore[std::size_t(x)] + (any ? 1 : 0);
   }
-  if (inkColumns[std::size_t(w)] < parts) return out;
-
-  // crossing[c]: ink crossing the cut before column c.
-  std::vector<double> crossing(std::size_t(w) + 1, 0);
+  out.crossing.assign(std::size_t(w) + 1, 0);
   const double stroke = StrokeWidth(glyph);
   for (int c = 1; c < w; ++c) {
     int n = 0;
     for (int y = 0; y < grid.height; ++y)
       if (grid.at(c - 1, y) && (grid.at(c, y - 1) || grid.at(c, y) || grid.at(c, y + 1))) ++n;
-    crossing[std::size_t(c)] = n / stroke;
+    out.crossing[std::size_t(c)] = n / stroke;
   }
+  return out;
+}
+
+TGlyphCuts FindGlyphCuts(const TSegmentedGlyph& glyph, int parts, std::span<const double> expectedWidths) {
+  return FindGlyphCuts(MeasureGlyphColumns(glyph), parts, expectedWidths);
+}
+
+TGlyphCuts FindGlyphCuts(const TGlyphColumns& columns, int parts, std::span<const double> expectedWidths) {
+  TGlyphCuts out;
+  const int w = int(columns.crossing.size()) - 1;
+  if (parts <= 1) {
+    out.possible = parts == 1;
+    return out;
+  }
+  const std::vector<int>& inkColumns = columns.inkedBefore;
+  const std::vector<double>& crossing = columns.crossing;
+  if (w <= 0 || inkColumns[std::size_t(w)] < parts) return out;
 
   std::vector<double> share(std::size_t(parts), 1.0);
   if (expectedWidths.size() == std::size_t(parts))
@@ -121,7 +132,7 @@ TGlyphCuts FindGlyphCuts(const TSegmentedGlyph& glyph, int parts, std::span<cons
   out.cost = best;
   out.columns.assign(std::size_t(parts - 1), 0);
   for (int k = parts - 1, c = bestColumn; k >= 1; --k) {
-    out.columns[std::size_t(k - 1)] = grid.left + c;
+    out.columns[std::size_t(k - 1)] = columns.left + c;
     c = from[std::size_t(k)][std::size_t(c)];
   }
   return out;

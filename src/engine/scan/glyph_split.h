@@ -22,6 +22,17 @@ struct TGlyphCuts {
   bool possible = false;  // false when the glyph has fewer inked columns than parts
 };
 
+// What cutting needs of a glyph, measured once: per column of its box
+// whether it holds ink, and the ink crossing the cut before each column
+// in stroke widths (see FindGlyphCuts).
+struct TGlyphColumns {
+  int left = 0;
+  std::vector<int> inkedBefore;  // inked columns left of each column, and in all at the end
+  std::vector<double> crossing;  // [c]: crossing between columns c-1 and c
+};
+TGlyphColumns MeasureGlyphColumns(const TSegmentedGlyph& glyph);
+TGlyphCuts FindGlyphCuts(const TGlyphColumns& columns, int parts, std::span<const double> expectedWidths = {});
+
 // Where to cut a glyph into parts. expectedWidths (one per part, in any
 // unit; empty means equal) place the expected boundaries across the
 // glyph's box; each cut lies within half a part of its expected place.

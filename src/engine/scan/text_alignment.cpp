@@ -14,11 +14,12 @@ namespace zor {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int kMaxRun = 3;  // pieces per character, characters per glyph
-constexpr double kMaxBonus = 9;  // the most OCR hints take off one step
+constexpr int kMaxPieces = 3;  // glyphs (pieces) per character
+constexpr int kMaxChars = 6;   // characters per glyph (letters touching in a run)
+constexpr double kMaxBonus = 18;  // the most OCR hints take off one step
 
 // Steps of a move stored in one byte: 0 leaves a glyph out, 1 a character,
-// 2 + (g - 1) * kMaxRun + (c - 1) names g glyphs by c characters.
+// 2 + (g - 1) * kMaxChars + (c - 1) names g glyphs by c characters.
 constexpr std::uint8_t kSkipGlyph = 0, kSkipChar = 1, kNoMove = 255;
 
 // The cells (i glyphs, j characters done) that the alignment considers: all
@@ -45,8 +46,8 @@ std::vector<TAlignStep> Align(const AlignmentModel& model) {
   std::vector<std::size_t> rowStart(std::size_t(G) + 2, 0);
   for (int i = 0; i <= G; ++i) rowStart[std::size_t(i) + 1] = rowStart[std::size_t(i)] + std::size_t(band.high(i) - band.low(i) + 1);
   std::vector<std::uint8_t> move(rowStart[std::size_t(G) + 1], kNoMove);
-  std::vector<std::vector<double>> cost(kMaxRun + 1, std::vector<double>(std::size_t(C) + 1, kInfinity));
-  auto row = [&](int i) -> std::vector<double>& { return cost[std::size_t(i % (kMaxRun + 1))]; };
+  std::vector<std::vector<double>> cost(kMaxPieces + 1, std::vector<double>(std::size_t(C) + 1, kInfinity));
+  auto row = [&](int i) -> std::vector<double>& { return cost[std::size_t(i % (kMaxPieces + 1))]; };
   auto inBand = [&](int i, int j) { return j >= band.low(i) && j <= band.high(i); };
   auto cell = [&](int i, int j) -> std::uint8_t& {
     return move[rowStart[std::size_t(i)] + std::size_t(j - band.low(i))];
@@ -67,15 +68,15 @@ std::vector<TAlignStep> Align(const AlignmentModel& model) {
         const double v = here[std::size_t(j - 1)] + model.skipCharCost();
         if (v < best) best = v, how = kSkipChar;
       }
-      for (int g = 1; g <= kMaxRun && g <= i; ++g)
-        for (int c = 1; c <= kMaxRun && c <= j; ++c) {
+      for (int g = 1; g <= kMaxPieces && g <= i; ++g)
+        for (int c = 1; c <= kMaxChars && c <= j; ++c) {
           if (g > 1 && c > 1) continue;
           if (!inBand(i - g, j - c)) continue;
           const double before = row(i - g)[std::size_t(j - c)];
           // Hints can lower a step's cost below zero, by at most kMaxBonus.
           if (before == kInfinity || before - kMaxBonus >= best) continue;
-          const double v = before + model.stepCost(i - g, g, j - c, c);
-          if (v < best) best = v, how = std::uint8_t(2 + (g - 1) * kMaxRun + (c - 1));
+          const double v = before + model.stepCost(i - g, g, j - c, c, best - before);
+          if (v < best) best = v, how = std::uint8_t(2 + (g - 1) * kMaxChars + (c - 1));
         }
       here[std::size_t(j)] = best;
       cell(i, j) = how;
@@ -92,7 +93,7 @@ std::vector<TAlignStep> Align(const AlignmentModel& model) {
     } else if (how == kSkipChar) {
       s = {i, 0, j - 1, 1, model.skipCharCost()};
     } else {
-      const int g = (how - 2) / kMaxRun + 1, c = (how - 2) % kMaxRun + 1;
+      const int g = (how - 2) / kMaxChars + 1, c = (how - 2) % kMaxChars + 1;
       s = {i - g, g, j - c, c, model.stepCost(i - g, g, j - c, c)};
     }
     steps.push_back(s);
