@@ -11,6 +11,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kHintWeight = 3;
+// One measure far off (a face whose 4 descends) costs at most this, so the
+// others can still tell the character.
+constexpr double kTermCap = 8;
 
 int Width(const TRect& r) { return r.Right - r.Left; }
 int Height(const TRect& r) { return r.Bottom - r.Top; }
@@ -227,11 +230,11 @@ double AlignmentModel::shapeCost(const Features& f, int line, int j, int c) cons
   const double smooth = 0.1 + pixel;
   const double sw = known ? std::hypot(0.18, widthSpread) : 0.8;
   const double dw = std::log((f.width + smooth) / (width + smooth)) / sw;
-  double cost = std::min(16.0, dw * dw);
+  double cost = std::min(kTermCap, dw * dw);
   if (!known) return cost + 1.0;
   const double st = std::hypot(0.12, topSpread, 1.2 * pixel), sb = std::hypot(0.1, bottomSpread, 1.2 * pixel);
   const double dt = (f.top - top) / st, db = (f.bottom - bottom) / sb;
-  cost += std::min(16.0, dt * dt) + std::min(16.0, db * db);
+  cost += std::min(kTermCap, dt * dt) + std::min(kTermCap, db * db);
   return cost;
 }
 
