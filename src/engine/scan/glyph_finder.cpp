@@ -158,7 +158,9 @@ TFoundGlyphs FindGlyphs(const MonoBitmap& page, const TGlyphFinderOptions& optio
       const double u = (g.BaselineAt(cx) - cy) / xh;
       if (u < -1.5 || u > 3.0) continue;
       double score = MarkPlacement(u);
-      if (u > 0.8 && StandsOnLetter(boxes, lines[k], b)) score = 0;
+      // Dots and accents (no taller than wide, unlike a comma hanging
+      // over the next line) go with the letter they stand on.
+      if (u > 0.8 && 10 * Height(b) <= 13 * Width(b) && StandsOnLetter(boxes, lines[k], b)) score = 0;
       if (best < 0 || score < bestScore) {
         best = int(k);
         bestScore = score;
