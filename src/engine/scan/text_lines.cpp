@@ -134,7 +134,7 @@ std::vector<std::vector<int>> ChainLines(const std::vector<TRect>& boxes,
       if (b.Left > a.Right + maxGap) break;
       const int hb = b.Bottom - b.Top;
       const int overlap = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
-      if (2 * overlap < std::min(ha, hb) || 10 * overlap < 3 * std::max(ha, hb)) continue;
+      if (2 * overlap < std::min(ha, hb) || 5 * overlap < 2 * std::max(ha, hb)) continue;
       sets.unite(order[k], order[m]);
     }
   }

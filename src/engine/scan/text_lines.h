@@ -33,12 +33,12 @@ struct TTextLine {
 TTextLine MeasureLine(const std::vector<TRect>& boxes, double capitalRatio = 0.68);
 
 // Clusters of boxes that form lines. Boxes flagged body (letter-sized ink)
-// join when they overlap vertically by at least half the shorter and a
-// third of the taller one, and lie at most maxGap pixels apart across; a
+// join when they overlap vertically by at least half the shorter and two
+// fifths of the taller one, and lie at most maxGap pixels apart across; a
 // letter can so never chain two lines together, and a box much taller than
-// a line (a brace, a picture) stays out of them. Body clusters at the same
-// base line and x-height (a line broken by a wide gap) are one line. Each
-// cluster lists indices into boxes; clusters come in no particular order.
+// a line (a brace over two lines, a picture) stays out of them. Each
+// cluster lists indices into boxes, ascending; clusters come in no
+// particular order.
 std::vector<std::vector<int>> ChainLines(const std::vector<TRect>& boxes,
                                          const std::vector<bool>& body, double maxGap);
 
