@@ -11,10 +11,14 @@ and given with its text to tools/zorbalin_glyphs.cpp:
        whose glyph count differs from its character count fails whole;
   new  FindGlyphs and AlignText.
 
+  page the whole page at once: FindGlyphs of the page and AlignText of the
+       page's whole text (lines joined by line breaks), read line by line.
+
 A character is right when the glyph it names has its centre within the
 character's box across and within the line's box down; a line is right when
 all its characters are. Prints per resolution the lines, the share of lines
-right (old, new) and the share of characters right.
+right (old, new, page), the share of characters right (old, new) and the
+most seconds one whole page took (read, found and aligned).
 
     python3 bench/segmentation_lines.py --build build-rel [--dpi 150 300] [--keep DIR]
 """
@@ -26,6 +30,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     from pdfminer.high_level import extract_pages
@@ -209,6 +214,34 @@ def evaluate(tool, pgm, lines, height, dpi, old):
     return len(cases), right_lines, right_chars, total_chars, failures
 
 
+def evaluate_page(tool, pgm, lines, height, dpi):
+    """Lines right when the page's whole text is aligned to the whole page."""
+    scale = dpi / 72.0
+    text = "\n".join("".join(ch for ch, _ in chars).strip() for chars in lines)
+    started = time.time()
+    out = subprocess.run([tool, "--text", text, pgm], capture_output=True, text=True, check=True)
+    seconds = time.time() - started
+    named = json.loads(out.stdout).get("chars", [])
+    right, k = 0, 0
+    for chars in lines:
+        ok = True
+        y0 = min(b[1] for _, b in chars if b); y1 = max(b[3] for _, b in chars if b)
+        band = ((height - y1) * scale, (height - y0) * scale)
+        for ch, b in chars:
+            if not b or ch.isspace():
+                continue
+            box = named[k] if k < len(named) else None
+            k += 1
+            if box is None:
+                ok = False
+                continue
+            cx, cy = 0.5 * (box[0] + box[2]), 0.5 * (box[1] + box[3])
+            if not (b[0] * scale - 0.5 <= cx <= b[2] * scale + 0.5 and band[0] - 2 <= cy <= band[1] + 2):
+                ok = False
+        right += ok
+    return right, seconds
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default="build", help="build directory holding zorbalin-glyphs")
@@ -226,12 +259,17 @@ def main():
             pdf = make_pdf(name, kind, params, tmp, seed=k + 1)
             lines, height = truth_lines(pdf)
             docs.append((name, pdf, lines, height))
-        print("%-5s %6s %8s %8s %8s %8s" % ("dpi", "lines", "old", "new", "old ch", "new ch"))
+        print("%-5s %6s %8s %8s %8s %8s %8s %8s" % ("dpi", "lines", "old", "new", "page", "old ch", "new ch",
+                                                      "page s"))
         for dpi in args.dpi:
             tot = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}
+            page_right, page_seconds = 0, 0.0
             for name, pdf, lines, height in docs:
                 base = os.path.join(tmp, "%s-%d" % (name, dpi))
                 subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", "-singlefile", pdf, base], check=True)
+                r, sec = evaluate_page(tool, base + ".pgm", lines, height, dpi)
+                page_right += r
+                page_seconds = max(page_seconds, sec)
                 for old in (True, False):
                     n, rl, rc, tc, failures = evaluate(tool, base + ".pgm", lines, height, dpi, old)
                     t = tot[not old]
@@ -240,9 +278,10 @@ def main():
                         with open(os.path.join(tmp, "%s-%d-%s.failed" % (name, dpi, "old" if old else "new")), "w") as f:
                             f.write("\n".join(failures) + "\n")
             o, nw = tot[False], tot[True]
-            print("%-5d %6d %7.1f%% %7.1f%% %7.1f%% %7.1f%%" % (
+            print("%-5d %6d %7.1f%% %7.1f%% %7.1f%% %7.1f%% %7.1f%% %8.2f" % (
                 dpi, o[0], 100.0 * o[1] / max(1, o[0]), 100.0 * nw[1] / max(1, nw[0]),
-                100.0 * o[2] / max(1, o[3]), 100.0 * nw[2] / max(1, nw[3])))
+                100.0 * page_right / max(1, o[0]),
+                100.0 * o[2] / max(1, o[3]), 100.0 * nw[2] / max(1, nw[3]), page_seconds))
     finally:
         if not args.keep:
             shutil.rmtree(tmp)

@@ -152,6 +152,7 @@ AlignmentModel::AlignmentModel(const TFoundGlyphs& found, const std::vector<TTex
   for (const TTextChar& c : chars_) usual += c.shape ? c.shape->width : 0.9;
   const double scale = usual > 0 && covered > 0 ? std::clamp(covered / usual, 0.5, 2.0) : 1.0;
   widthScale_.assign(lines_.size(), scale);
+  prepareChars();
 
   symbolsOf_.resize(glyphs_.size());
   for (std::size_t s = 0; s < options_.symbols.size(); ++s) {
@@ -202,43 +203,56 @@ double AlignmentModel::skipGlyphCost(int glyph) const {
   return options_.skipGlyphCost * (small ? 0.6 : 1.0);
 }
 
-double AlignmentModel::shapeCost(const Features& f, int line, int j, int c) const {
-  double width = 0, top = -1e9, bottom = 1e9;
-  double widthSpread = 0, topSpread = 0, bottomSpread = 0;
-  bool known = true;
-  for (int k = j; k < j + c; ++k) {
-    const TCharShape* s = chars_[std::size_t(k)].shape;
+void AlignmentModel::prepareChars() {
+  expected_.assign(chars_.size(), Expected{});
+  for (std::size_t k = 0; k < chars_.size(); ++k) {
+    const TCharShape* s = chars_[k].shape;
+    Expected& e = expected_[k];
     if (!s) {
-      known = false;
-      width += 0.9;
+      e.width = 0.9;
+      e.widthVariance = 0.8 * 0.8;
       continue;
     }
-    width += s->width;
-    widthSpread = std::max(widthSpread, s->widthSpread);
-    if (expectedTop(*s) > top) {
-      top = expectedTop(*s);
-      topSpread = s->topSpread;
+    e.known = true;
+    e.width = s->width;
+    e.top = expectedTop(*s);
+    e.bottom = expectedBottom(*s);
+    e.widthVariance = 0.18 * 0.18 + s->widthSpread * s->widthSpread;
+    e.topVariance = 0.12 * 0.12 + s->topSpread * s->topSpread;
+    e.bottomVariance = 0.1 * 0.1 + s->bottomSpread * s->bottomSpread;
+  }
+}
+
+double AlignmentModel::shapeCost(const Features& f, int line, int j, int c) const {
+  double width = 0, top = -1e9, bottom = 1e9;
+  double widthVariance = 0, topVariance = 0, bottomVariance = 0;
+  bool known = true;
+  for (int k = j; k < j + c; ++k) {
+    const Expected& e = expected_[std::size_t(k)];
+    width += e.width;
+    widthVariance = std::max(widthVariance, e.widthVariance);
+    if (!e.known) {
+      known = false;
+      continue;
     }
-    if (expectedBottom(*s) < bottom) {
-      bottom = expectedBottom(*s);
-      bottomSpread = s->bottomSpread;
-    }
+    if (e.top > top) top = e.top, topVariance = e.topVariance;
+    if (e.bottom < bottom) bottom = e.bottom, bottomVariance = e.bottomVariance;
   }
   width = width * widthScale_[std::size_t(line)] + 0.08 * (c - 1);
   // One pixel of binarisation noise matters more on small type.
   const double pixel = 1.0 / f.xHeight;
+  const double noise = 1.44 * pixel * pixel;
   const double smooth = 0.1 + pixel;
-  const double sw = known ? std::hypot(0.18, widthSpread) : 0.8;
-  const double dw = std::log((f.width + smooth) / (width + smooth)) / sw;
-  double cost = std::min(kTermCap, dw * dw);
+  const double dw = std::log((f.width + smooth) / (width + smooth));
+  double cost = std::min(kTermCap, dw * dw / widthVariance);
   if (!known) return cost + 1.0;
-  const double st = std::hypot(0.12, topSpread, 1.2 * pixel), sb = std::hypot(0.1, bottomSpread, 1.2 * pixel);
-  const double dt = (f.top - top) / st, db = (f.bottom - bottom) / sb;
-  cost += std::min(kTermCap, dt * dt) + std::min(kTermCap, db * db);
+  const double dt = f.top - top, db = f.bottom - bottom;
+  cost += std::min(kTermCap, dt * dt / (topVariance + noise)) + std::min(kTermCap, db * db / (bottomVariance + noise));
   return cost;
 }
 
 double AlignmentModel::hintCost(int i, int g, int j, int c) const {
+  if (options_.symbols.empty()) return 0;
   std::vector<int> symbols;
   for (int k = i; k < i + g; ++k)
     symbols.insert(symbols.end(), symbolsOf_[std::size_t(k)].begin(), symbolsOf_[std::size_t(k)].end());
@@ -283,17 +297,19 @@ std::vector<double> AlignmentModel::expectedWidths(int j, int c) const {
   return w;
 }
 
-TGlyphCuts AlignmentModel::cuts(int glyph, int j, int c) const {
-  const auto key = std::make_tuple(glyph, j, c);
+AlignmentModel::CutCost AlignmentModel::cuts(int glyph, int j, int c) const {
+  const std::uint64_t key = (std::uint64_t(std::uint32_t(glyph)) << 35) | (std::uint64_t(std::uint32_t(j)) << 3) |
+                            std::uint64_t(c);
   auto it = cutCache_.find(key);
   if (it != cutCache_.end()) return it->second;
   auto columns = columnCache_.find(glyph);
   if (columns == columnCache_.end())
     columns = columnCache_.emplace(glyph, MeasureGlyphColumns(glyphs_[std::size_t(glyph)])).first;
   const std::vector<double> w = expectedWidths(j, c);
-  TGlyphCuts cut = FindGlyphCuts(columns->second, c, w);
-  cutCache_.emplace(key, cut);
-  return cut;
+  const TGlyphCuts cut = FindGlyphCuts(columns->second, c, w);
+  const CutCost out{cut.possible, cut.cost};
+  cutCache_.emplace(key, out);
+  return out;
 }
 
 double AlignmentModel::stepCost(int i, int g, int j, int c, double bound) const {
@@ -313,7 +329,7 @@ double AlignmentModel::stepCost(int i, int g, int j, int c, double bound) const 
   if (c > 1) {
     cost += 1.5 * (c - 1);
     if (cost > bound) return kInfinity;  // cut costs are never negative
-    const TGlyphCuts cut = cuts(i, j, c);
+    const CutCost cut = cuts(i, j, c);
     if (!cut.possible) return kInfinity;
     cost += 0.5 * cut.cost;
   }
@@ -356,6 +372,7 @@ void AlignmentModel::refit(const std::vector<TAlignStep>& steps) {
   const double page = all.size() >= 3 ? std::clamp(Median(all), 0.5, 2.0) : widthScale_.empty() ? 1.0 : widthScale_[0];
   for (std::size_t l = 0; l < lines_.size(); ++l)
     widthScale_[l] = widths[l].size() >= 5 ? std::clamp(Median(widths[l]), 0.5, 2.0) : page;
+  prepareChars();
 }
 
 }  // namespace zor

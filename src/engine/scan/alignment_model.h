@@ -1,9 +1,9 @@
 #pragma once
 #include <limits>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "engine/scan/char_shapes.h"
@@ -38,6 +38,11 @@ struct TAlignStep {
 
 class AlignmentModel {
  public:
+  struct CutCost {
+    bool possible = false;
+    double cost = 0;
+  };
+
   AlignmentModel(const TFoundGlyphs& found, const std::vector<TTextChar>& chars,
                  const TAlignmentOptions& options);
 
@@ -51,8 +56,8 @@ class AlignmentModel {
   // surely above bound, infinite without measuring the rest.
   double stepCost(int i, int g, int j, int c,
                   double bound = std::numeric_limits<double>::infinity()) const;
-  // Where a glyph is cut for characters [j, j + c).
-  TGlyphCuts cuts(int glyph, int j, int c) const;
+  // What cutting a glyph for characters [j, j + c) costs (see FindGlyphCuts).
+  CutCost cuts(int glyph, int j, int c) const;
   std::vector<double> expectedWidths(int j, int c) const;
 
   // Fits the face to the steps of an alignment (see AlignText).
@@ -69,6 +74,15 @@ class AlignmentModel {
   double gapCost(int i, int j) const;
   double expectedTop(const TCharShape& s) const;
   double expectedBottom(const TCharShape& s) const;
+  void prepareChars();
+
+  // Per character, for the current fit of the face: its expected measures
+  // and the variances they are compared with (before a pixel's noise).
+  struct Expected {
+    bool known = false;
+    double width = 0, top = 0, bottom = 0;
+    double widthVariance = 0, topVariance = 0, bottomVariance = 0;
+  };
 
   const std::vector<TSegmentedGlyph>& glyphs_;
   const std::vector<TTextLine>& lines_;
@@ -76,12 +90,13 @@ class AlignmentModel {
   const TAlignmentOptions& options_;
   std::vector<double> xHeightFix_;   // per line, times the line's x-height
   std::vector<double> widthScale_;   // per line: this face's widths over the usual ones
-  std::vector<double> wordGap_;
-  std::vector<int> inkGap_;          // per glyph: white between the glyph before (same line) and it      // per line: gaps wider than this (x-heights) are blanks
+  std::vector<double> wordGap_;      // per line: gaps wider than this (x-heights) are blanks
+  std::vector<int> inkGap_;          // per glyph: white between the glyph before (same line) and it
   double ascender_ = 1, descender_ = 1;  // this face's over the usual, above x-height and below base line
   std::vector<std::vector<int>> symbolsOf_;  // per glyph: OCR symbols lying on it, left to right
-  mutable std::map<std::tuple<int, int, int>, TGlyphCuts> cutCache_;
-  mutable std::map<int, TGlyphColumns> columnCache_;
+  std::vector<Expected> expected_;
+  mutable std::unordered_map<std::uint64_t, CutCost> cutCache_;  // by glyph, character, count
+  mutable std::unordered_map<int, TGlyphColumns> columnCache_;
 };
 
 }  // namespace zor

@@ -22,41 +22,74 @@ constexpr double kMaxBonus = 18;  // the most OCR hints take off one step
 // 2 + (g - 1) * kMaxChars + (c - 1) names g glyphs by c characters.
 constexpr std::uint8_t kSkipGlyph = 0, kSkipChar = 1, kNoMove = 255;
 
-// The cells (i glyphs, j characters done) that the alignment considers: all
-// of them for a page of modest size; on a large page a band about the
-// diagonal wide enough for the difference in counts and a margin.
+// The cells (i glyphs, j characters done) that an alignment considers:
+// for each i, the characters j from low[i] to high[i].
 struct Band {
-  int glyphs = 0, chars = 0, width = 0;
-  bool full = true;
-  int low(int i) const {
-    if (full) return 0;
-    const long long centre = chars == 0 ? 0 : (1LL * i * chars) / std::max(1, glyphs);
-    return int(std::max<long long>(0, centre - width));
-  }
-  int high(int i) const {
-    if (full) return chars;
-    const long long centre = chars == 0 ? 0 : (1LL * i * chars) / std::max(1, glyphs);
-    return int(std::min<long long>(chars, centre + width));
-  }
+  std::vector<int> low, high;
 };
 
-std::vector<TAlignStep> Align(const AlignmentModel& model) {
+// Every cell, for a page of modest size.
+Band FullBand(int G, int C) { return {std::vector<int>(std::size_t(G) + 1, 0), std::vector<int>(std::size_t(G) + 1, C)}; }
+
+// A band about the diagonal wide enough for the difference in counts.
+Band DiagonalBand(int G, int C) {
+  const long long width = std::max(150, std::abs(G - C) + 100);
+  Band b;
+  for (int i = 0; i <= G; ++i) {
+    const long long centre = (1LL * i * C) / std::max(1, G);
+    b.low.push_back(int(std::max<long long>(0, centre - width)));
+    b.high.push_back(int(std::min<long long>(C, centre + width)));
+  }
+  return b;
+}
+
+// A corridor of the given width about the cells a first alignment passed.
+Band Corridor(const std::vector<TAlignStep>& steps, int G, int C, int width) {
+  Band b{std::vector<int>(std::size_t(G) + 1, C), std::vector<int>(std::size_t(G) + 1, 0)};
+  auto mark = [&](int i, int j) {
+    b.low[std::size_t(i)] = std::min(b.low[std::size_t(i)], j);
+    b.high[std::size_t(i)] = std::max(b.high[std::size_t(i)], j);
+  };
+  mark(0, 0);
+  for (const TAlignStep& s : steps)
+    for (int i = s.glyph; i <= s.glyph + s.glyphs; ++i)
+      for (int j = s.character; j <= s.character + s.characters; ++j) mark(i, j);
+  // Widen across, then down, so a step from row i - g reaches row i.
+  std::vector<int> low = b.low, high = b.high;
+  for (int i = 0; i <= G; ++i)
+    for (int d = -width / 8; d <= width / 8; ++d) {
+      const int k = i + d;
+      if (k < 0 || k > G) continue;
+      low[std::size_t(i)] = std::min(low[std::size_t(i)], b.low[std::size_t(k)]);
+      high[std::size_t(i)] = std::max(high[std::size_t(i)], b.high[std::size_t(k)]);
+    }
+  for (int i = 0; i <= G; ++i) {
+    b.low[std::size_t(i)] = std::max(0, low[std::size_t(i)] - width);
+    b.high[std::size_t(i)] = std::min(C, high[std::size_t(i)] + width);
+  }
+  return b;
+}
+
+// The cheapest alignment within the band, with runs of at most maxPieces
+// glyphs for one character and maxChars characters for one glyph.
+std::vector<TAlignStep> Align(const AlignmentModel& model, const Band& band, int maxPieces, int maxChars) {
   const int G = model.glyphCount(), C = model.charCount();
-  Band band{G, C, std::max(400, std::abs(G - C) + 200), 1LL * (G + 1) * (C + 1) <= 4000000LL};
   std::vector<std::size_t> rowStart(std::size_t(G) + 2, 0);
-  for (int i = 0; i <= G; ++i) rowStart[std::size_t(i) + 1] = rowStart[std::size_t(i)] + std::size_t(band.high(i) - band.low(i) + 1);
+  for (int i = 0; i <= G; ++i)
+    rowStart[std::size_t(i) + 1] =
+        rowStart[std::size_t(i)] + std::size_t(std::max(0, band.high[std::size_t(i)] - band.low[std::size_t(i)] + 1));
   std::vector<std::uint8_t> move(rowStart[std::size_t(G) + 1], kNoMove);
   std::vector<std::vector<double>> cost(kMaxPieces + 1, std::vector<double>(std::size_t(C) + 1, kInfinity));
   auto row = [&](int i) -> std::vector<double>& { return cost[std::size_t(i % (kMaxPieces + 1))]; };
-  auto inBand = [&](int i, int j) { return j >= band.low(i) && j <= band.high(i); };
+  auto inBand = [&](int i, int j) { return j >= band.low[std::size_t(i)] && j <= band.high[std::size_t(i)]; };
   auto cell = [&](int i, int j) -> std::uint8_t& {
-    return move[rowStart[std::size_t(i)] + std::size_t(j - band.low(i))];
+    return move[rowStart[std::size_t(i)] + std::size_t(j - band.low[std::size_t(i)])];
   };
 
   for (int i = 0; i <= G; ++i) {
     std::vector<double>& here = row(i);
     std::fill(here.begin(), here.end(), kInfinity);
-    for (int j = band.low(i); j <= band.high(i); ++j) {
+    for (int j = band.low[std::size_t(i)]; j <= band.high[std::size_t(i)]; ++j) {
       double best = kInfinity;
       std::uint8_t how = kNoMove;
       if (i == 0 && j == 0) best = 0;
@@ -68,8 +101,8 @@ std::vector<TAlignStep> Align(const AlignmentModel& model) {
         const double v = here[std::size_t(j - 1)] + model.skipCharCost();
         if (v < best) best = v, how = kSkipChar;
       }
-      for (int g = 1; g <= kMaxPieces && g <= i; ++g)
-        for (int c = 1; c <= kMaxChars && c <= j; ++c) {
+      for (int g = 1; g <= maxPieces && g <= i; ++g)
+        for (int c = 1; c <= maxChars && c <= j; ++c) {
           if (g > 1 && c > 1) continue;
           if (!inBand(i - g, j - c)) continue;
           const double before = row(i - g)[std::size_t(j - c)];
@@ -112,9 +145,21 @@ TTextAlignment AlignText(const TFoundGlyphs& found, std::string_view text, const
   for (const TTextChar& c : chars) out.chars.push_back({c.character, -1, 0, c.spaceBefore});
 
   AlignmentModel model(found, chars, options);
-  std::vector<TAlignStep> steps = Align(model);
-  model.refit(steps);
-  steps = Align(model);
+  const int G = model.glyphCount(), C = model.charCount();
+  std::vector<TAlignStep> steps;
+  if (1LL * (G + 1) * (C + 1) <= 1000000LL) {
+    const Band all = FullBand(G, C);
+    steps = Align(model, all, kMaxPieces, kMaxChars);
+    model.refit(steps);
+    steps = Align(model, all, kMaxPieces, kMaxChars);
+  } else {
+    // A large page: a rough alignment with short runs only over a wide
+    // band finds the way; the full ones follow it in a corridor.
+    steps = Align(model, DiagonalBand(G, C), 2, 2);
+    steps = Align(model, Corridor(steps, G, C, 40), kMaxPieces, kMaxChars);
+    model.refit(steps);
+    steps = Align(model, Corridor(steps, G, C, 40), kMaxPieces, kMaxChars);
+  }
 
   for (const TAlignStep& s : steps) {
     if (s.glyphs == 0) continue;
