@@ -50,7 +50,7 @@ int ReadNumber(std::FILE* f) {
   return v;
 }
 
-// Binary PBM, PGM and PPM with 8-bit samples.
+// Binary PBM, PGM and PPM, 8 or 16 bits a sample.
 bool ReadPnm(const char* path, Page& page) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
@@ -61,7 +61,7 @@ bool ReadPnm(const char* path, Page& page) {
   }
   const int w = ReadNumber(f), h = ReadNumber(f);
   const int max = magic[1] == '4' ? 1 : ReadNumber(f);
-  if (w <= 0 || h <= 0 || max <= 0 || max > 255) {
+  if (w <= 0 || h <= 0 || max <= 0 || max > 65535) {
     std::fclose(f);
     return false;
   }
@@ -77,13 +77,19 @@ bool ReadPnm(const char* path, Page& page) {
     }
   } else {
     const int channels = magic[1] == '5' ? 1 : 3;
+    const int bytes = max > 255 ? 2 : 1;
     page.colour = ColourBitmap(w, h);
-    std::vector<unsigned char> row(std::size_t(w) * channels);
+    std::vector<unsigned char> row(std::size_t(w) * channels * bytes);
+    auto sample = [&](std::size_t k) {
+      const int v = bytes == 2 ? row[2 * k] * 256 + row[2 * k + 1] : row[k];
+      return v * 255 / max;
+    };
     for (int y = 0; y < h && ok; ++y) {
       ok = std::fread(row.data(), 1, row.size(), f) == row.size();
       for (int x = 0; x < w; ++x) {
-        const unsigned char* p = &row[std::size_t(x) * channels];
-        page.colour.setPixel(x, y, channels == 1 ? MakeRgb(p[0], p[0], p[0]) : MakeRgb(p[0], p[1], p[2]));
+        const std::size_t k = std::size_t(x) * channels;
+        page.colour.setPixel(x, y, channels == 1 ? MakeRgb(sample(k), sample(k), sample(k))
+                                                 : MakeRgb(sample(k), sample(k + 1), sample(k + 2)));
       }
     }
   }

@@ -8,7 +8,10 @@ namespace zor {
 
 // Automatic marking: splits the ink of a monochrome page into characters in
 // reading order, so that a line of known text can be named glyph by glyph
-// without clicking each one.
+// without clicking each one. SegmentCharacters takes 4-connected components
+// as they are; FindGlyphs (glyph_finder.h) builds glyphs from ink pieces and
+// AlignText (text_alignment.h) names them by a text that need not match
+// their count.
 
 // Pixels x1 .. x2 - 1 of row y.
 struct TInkSpan {
