@@ -1,62 +1,15 @@
 #include "engine/scan/text_segmentation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
 
+#include "engine/scan/disjoint_sets.h"
+#include "engine/scan/ink_pieces.h"
+
 namespace zor {
 namespace {
-
-using Word = MonoBitmap::Word;
-
-// Appends the ink runs of row y, a word at a time.
-void RowRuns(const MonoBitmap& page, int y, std::vector<TInkSpan>& out) {
-  const Word* r = page.row(y);
-  const int words = page.wordsPerRow();
-  const int width = page.width();
-  int x = 0;
-  while (x < width) {
-    int k = x >> 6;
-    Word w = r[k] & (~Word(0) << (x & 63));
-    while (w == 0) {
-      if (++k >= words) return;
-      w = r[k];
-    }
-    const int start = k * 64 + std::countr_zero(w);
-    // Padding bits are white, so the complement always ends the run in the row.
-    w = ~r[k] & (~Word(0) << (start & 63));
-    int end = width;
-    while (w == 0) {
-      if (++k >= words) break;
-      w = ~r[k];
-    }
-    if (k < words) end = std::min(width, k * 64 + std::countr_zero(w));
-    out.push_back({y, start, end});
-    x = end;
-  }
-}
-
-struct DisjointSets {
-  std::vector<int> parent;
-  explicit DisjointSets(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-  int find(int i) {
-    while (parent[i] != i) {
-      parent[i] = parent[parent[i]];
-      i = parent[i];
-    }
-    return i;
-  }
-  // The smaller index stays the root, so roots follow the order of first runs.
-  void unite(int a, int b) {
-    a = find(a);
-    b = find(b);
-    if (a == b) return;
-    if (b < a) std::swap(a, b);
-    parent[b] = a;
-  }
-};
 
 int BoxWidth(const TRect& r) { return r.Right - r.Left; }
 int BoxHeight(const TRect& r) { return r.Bottom - r.Top; }
@@ -94,7 +47,7 @@ std::vector<TSegmentedGlyph> InkComponents(const MonoBitmap& page) {
   std::vector<std::size_t> rowStart(std::size_t(page.height()) + 1, 0);
   for (int y = 0; y < page.height(); ++y) {
     rowStart[y] = runs.size();
-    RowRuns(page, y, runs);
+    AppendRowRuns(page, y, runs);
   }
   rowStart[page.height()] = runs.size();
 

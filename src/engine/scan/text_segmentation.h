@@ -8,7 +8,10 @@ namespace zor {
 
 // Automatic marking: splits the ink of a monochrome page into characters in
 // reading order, so that a line of known text can be named glyph by glyph
-// without clicking each one.
+// without clicking each one. SegmentCharacters takes 4-connected components
+// as they are; FindGlyphs (glyph_finder.h) builds glyphs from ink pieces and
+// AlignText (text_alignment.h) names them by a text that need not match
+// their count.
 
 // Pixels x1 .. x2 - 1 of row y.
 struct TInkSpan {
@@ -25,6 +28,10 @@ struct TSegmentedGlyph {
   std::vector<TInkSpan> spans; // every ink run of the character, by row, then by x
   int line = 0;                // text line, 0 = top line
   long long pixels = 0;        // ink pixel count
+  // Cut from a larger 4-connected piece (glyphs that touch, split apart):
+  // clicking a seed would select more than this glyph, so it is selected
+  // by its spans (GlyphRegion in ink_pieces.h).
+  bool cut = false;
 };
 
 struct TSegmentationOptions {
