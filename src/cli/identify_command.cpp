@@ -66,13 +66,37 @@ class WarningCollector : public ISessionObserver {
   void Tip(TTip tip) override {
     const std::string& who = session_.Context();
     const std::string prefix = who.empty() ? "" : who + ": ";
-    if (tip == TTip::CharacterTooSmall) warnings.push_back(prefix + TipText(text::kTipCharacterTooSmall, text::kTipCharacterTooSmallEnd));
-    else if (tip == TTip::NothingSelected) warnings.push_back(prefix + TipText(text::kTipNothingSelected, text::kTipNothingSelectedEnd));
+    if (tip == TTip::CharacterTooSmall) {
+      tooSmall_.push_back(warnings.size());
+      warnings.push_back(prefix + TipText(text::kTipCharacterTooSmall, text::kTipCharacterTooSmallEnd));
+    } else if (tip == TTip::NothingSelected) {
+      warnings.push_back(prefix + TipText(text::kTipNothingSelected, text::kTipNothingSelectedEnd));
+    }
+  }
+  // Where most of the named characters are too small, one line says so
+  // for all of them instead of one line each.
+  void SummariseTooSmall(int named) {
+    if (tooSmall_.size() < 3 || 2 * tooSmall_.size() < static_cast<std::size_t>(named)) return;
+    const std::string summary = std::to_string(tooSmall_.size()) + " of the " + std::to_string(named) +
+                                " named characters: " +
+                                TipText(text::kTipCharacterTooSmall, text::kTipCharacterTooSmallEnd);
+    std::vector<std::string> kept;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < warnings.size(); ++k) {
+      if (next < tooSmall_.size() && tooSmall_[next] == k) {
+        if (next++ == 0) kept.push_back(summary);
+        continue;
+      }
+      kept.push_back(warnings[k]);
+    }
+    warnings = std::move(kept);
+    tooSmall_.clear();
   }
   std::vector<std::string> warnings;
 
  private:
   const TIdentificationSession& session_;
+  std::vector<std::size_t> tooSmall_;  // indices into warnings, ascending
 };
 
 // The report shows a font whose catalogue record cannot be decoded as an
@@ -174,6 +198,7 @@ class IdentifyCommand : public Command {
     if (session.Finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");
     session.Run();
+    collector.SummariseTooSmall(static_cast<int>(session.Named().size()));
     std::vector<std::string>& warnings = collector.warnings;
     WarnDamagedEntries(session, warnings);
 

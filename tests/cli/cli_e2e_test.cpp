@@ -295,17 +295,19 @@ TEST_F(CliEndToEnd, ClickedMarksEqualAutomaticMarks) {
                                mark(glyphs[0], 'W'), "--mark", mark(glyphs[2], 'i'), "--mark",
                                mark(glyphs[6], 'j')});
   ASSERT_EQ(clicked.code, 0) << clicked.err;
-  const Outcome automatic = Run({"identify", path(p.name), "--data", db_, "--json", "--text",
-                                 "W-i--- j-----"});
+  const Outcome automatic = Run({"identify", path(p.name), "--data", db_, "--json", "--text", TextOf(p)});
   ASSERT_EQ(automatic.code, 0) << automatic.err;
   const auto a = test::JsonParser::Parse(clicked.out)["characters"];
   const auto b = test::JsonParser::Parse(automatic.out)["characters"];
   ASSERT_EQ(a.items.size(), 3u);
-  ASSERT_EQ(b.items.size(), 3u);
+  ASSERT_EQ(b.items.size(), 11u);  // the second "s" is named once
   for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_EQ(a[k]["char"].text, b[k]["char"].text);
+    const test::JsonValue* same = nullptr;
+    for (const auto& c : b.items)
+      if (c["char"].text == a[k]["char"].text) same = &c;
+    ASSERT_NE(same, nullptr) << a[k]["char"].text;
     for (std::size_t cell = 0; cell < 64; ++cell)
-      EXPECT_EQ(a[k]["counts"][cell][0].number, b[k]["counts"][cell][0].number) << k << "/" << cell;
+      EXPECT_EQ(a[k]["counts"][cell][0].number, (*same)["counts"][cell][0].number) << k << "/" << cell;
   }
   // The dot is part of the "i": its selection reaches above the stem.
   const auto& box = a[1]["selection_box"];
@@ -315,6 +317,7 @@ TEST_F(CliEndToEnd, ClickedMarksEqualAutomaticMarks) {
 
 TEST_F(CliEndToEnd, ExitCodesAndOneLineMessages) {
   box_->writeFile("notes.txt", "no picture\n");
+  SavePictureBmp(Picture(MonoBitmap(200, 100)), path("blank.bmp"));
   std::filesystem::create_directories(path("empty"));
   const std::string serif = path("serif.bmp");
   const struct {
@@ -337,7 +340,7 @@ TEST_F(CliEndToEnd, ExitCodesAndOneLineMessages) {
       {{"identify", path("missing.bmp"), "--data", db_, "--text", "x"}, 1, "missing.bmp"},
       {{"identify", path("notes.txt"), "--data", db_, "--text", "x"}, 1, "notes.txt"},
       {{"identify", serif, "--data", path("empty"), "--text", "x"}, 1, "FONTLIST.IDX"},
-      {{"identify", serif, "--data", db_, "--text", "Hamburg"}, 1, "13"},
+      {{"identify", path("blank.bmp"), "--data", db_, "--text", "Hamburg"}, 1, "lines up"},
       {{"identify", serif, "--data", db_, "--mark", "0,0=a"}, 1, "no character"},
       {{"catalogue", "--data", path("nowhere")}, 1, "nowhere"},
       {{"generate", "--data", path("gen"), "No Such Font Family"}, 1, "No Such Font Family"},
@@ -351,10 +354,14 @@ TEST_F(CliEndToEnd, ExitCodesAndOneLineMessages) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << shown << "\n" << o.err;
     EXPECT_TRUE(o.out.empty()) << shown << "\n" << o.out;
   }
-  // The count mismatch names both numbers.
-  const Outcome mismatch = Run({"identify", serif, "--data", db_, "--text", "Hamburg"});
-  EXPECT_NE(mismatch.err.find("13"), std::string::npos);
-  EXPECT_NE(mismatch.err.find("7"), std::string::npos);
+  // A text that names more characters than the page shows: what lines up
+  // is named, the rest told in one warning.
+  const Outcome longer = Run({"identify", serif, "--data", db_, "--text", "Hamburgefonts and more"});
+  EXPECT_EQ(longer.code, 0) << longer.err;
+  // The characters too small for a good result are told in one line too.
+  EXPECT_EQ(std::count(longer.err.begin(), longer.err.end(), '\n'), 2) << longer.err;
+  EXPECT_NE(longer.err.find(" named characters: "), std::string::npos) << longer.err;
+  EXPECT_NE(longer.err.find("found no glyph"), std::string::npos) << longer.err;
 }
 
 TEST_F(CliEndToEnd, HelpAndVersion) {

@@ -6,7 +6,8 @@
 #include "engine/core/char_index.h"
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/grey_turn.h"
-#include "engine/scan/text_segmentation.h"
+#include "engine/scan/glyph_finder.h"
+#include "engine/scan/ink_pieces.h"
 #include "engine/scan/threshold.h"
 #include "engine/scan/turn.h"
 #include "engine/scan/wand.h"
@@ -212,27 +213,43 @@ void TIdentificationSession::Forget(int ch) {
   std::erase_if(named_, [ch](const TNamedCharacter& n) { return n.index == ch; });
 }
 
-void TIdentificationSession::MarkText(const std::string& text) {
+void TIdentificationSession::MarkText(const std::string& text, const std::vector<TReadHint>& hints) {
   // The wand on a colour page keys on the clicked colour; automatic marking
   // needs the ink as such, which on a grey or colour scan is the dark pixels
   // (few are exactly black), so the page becomes that picture.
   if (!page_.isMonochrome()) MakePageInk(preparation_.threshold);
-  const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(page_.mono());
-  const std::vector<std::string> chars = TextCharacters(text);
-  if (glyphs.size() != chars.size())
-    throw ZorError("the picture holds " + std::to_string(glyphs.size()) +
-                   " characters but the text names " + std::to_string(chars.size()));
+  const TFoundGlyphs found = FindGlyphs(page_.mono());
+  TAlignmentOptions options;
+  options.symbols = hints;
+  const TTextAlignment aligned = AlignText(found, text, options);
+  if (aligned.matched == 0)
+    throw ZorError("no character of the text lines up with the " + std::to_string(found.glyphs.size()) +
+                   " glyphs of the picture");
   const std::string outer = context_;
-  for (std::size_t k = 0; k < glyphs.size(); ++k) {
-    const std::string& c = chars[k];
-    if (c.size() != 1 || CharIndex(c[0]) < 0) continue;
-    if (finder_->SlotState(CharIndex(c[0])) != chsEmpty) continue;
-    context_ = "character " + std::to_string(k + 1) + " '" + c + "'";
-    const auto& seeds = glyphs[k].seeds;
-    for (std::size_t s = 0; s < seeds.size(); ++s) Click(seeds[s].x, seeds[s].y, s > 0 ? scAdd : scReplace);
-    Name(CharIndex(c[0]), TNameSource::Text);
+  std::vector<std::string> missing;
+  for (std::size_t k = 0; k < aligned.chars.size(); ++k) {
+    const TAlignedChar& c = aligned.chars[k];
+    if (c.glyph < 0) {
+      missing.push_back("'" + c.character + "' (character " + std::to_string(k + 1) + ")");
+      continue;
+    }
+    if (c.character.size() != 1 || CharIndex(c.character[0]) < 0) continue;
+    if (finder_->SlotState(CharIndex(c.character[0])) != chsEmpty) continue;
+    context_ = "character " + std::to_string(k + 1) + " '" + c.character + "'";
+    // The glyph's own ink: a glyph cut from a wider one has no seeds of
+    // its own to click.
+    const TRegion region = GlyphRegion(aligned.glyphs[static_cast<std::size_t>(c.glyph)]);
+    Select(&region, scReplace);
+    Name(CharIndex(c.character[0]), TNameSource::Text);
   }
   context_ = outer;
+  if (!missing.empty()) {
+    std::string list;
+    for (std::size_t k = 0; k < missing.size() && k < 10; ++k) list += (k ? ", " : "") + missing[k];
+    if (missing.size() > 10) list += ", ...";
+    Warn(std::to_string(missing.size()) + " of the text's " + std::to_string(aligned.chars.size()) +
+         " characters found no glyph and are not named: " + list);
+  }
 }
 
 void TIdentificationSession::Run() {

@@ -14,6 +14,7 @@
 #include "engine/scan/deskew.h"
 #include "engine/scan/region.h"
 #include "engine/scan/selection.h"
+#include "engine/scan/text_alignment.h"
 #include "engine/scan/threshold.h"
 
 namespace zor {
@@ -128,12 +129,15 @@ class TIdentificationSession {
   const std::string& Context() const { return context_; }
 
   // --- automatic marking ---
-  // Splits the page's ink into characters in reading order and names them
-  // by the non-blank characters of text. Characters outside the 62 and
-  // characters named before use up their glyph without naming it. A grey or
-  // colour page is taken by brightness first (Otsu's threshold). Throws
-  // ZorError when the numbers of glyphs and characters differ.
-  void MarkText(const std::string& text);
+  // Finds the page's glyphs and lines the non-blank characters of text up
+  // with them in reading order (a glyph in pieces, glyphs that touch, a
+  // mark the text does not name or a character without a glyph throw
+  // nothing off), helped by what a reader read where given. Characters
+  // outside the 62 and characters named before use up their glyph without
+  // naming it; characters without a glyph are told in one warning. A grey
+  // or colour page is taken by brightness first. Throws ZorError when no
+  // character lines up.
+  void MarkText(const std::string& text, const std::vector<TReadHint>& hints = {});
 
   // --- the run ---
   // Searches every stored character; warns when only one is stored.

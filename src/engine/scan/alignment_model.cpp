@@ -263,7 +263,7 @@ double AlignmentModel::hintCost(int i, int g, int j, int c) const {
   if (int(symbols.size()) != c) return 0.5 * kHintWeight * mean * std::abs(int(symbols.size()) - c);
   double cost = 0;
   for (int k = 0; k < c; ++k) {
-    const TOcrSymbol& s = options_.symbols[std::size_t(symbols[std::size_t(k)])];
+    const TReadHint& s = options_.symbols[std::size_t(symbols[std::size_t(k)])];
     const double conf = std::clamp(s.confidence, 0.0, 1.0);
     const std::string& ch = chars_[std::size_t(j + k)].character;
     if (s.character == ch) cost -= kHintWeight * conf;

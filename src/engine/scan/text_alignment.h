@@ -13,9 +13,9 @@ namespace zor {
 // (dust, a mark), characters without a glyph, glyphs in pieces and glyphs
 // that touch, so that one fault does not shift every name after it.
 
-// A character read by OCR: its box on the page (right and bottom exclusive),
+// A character a text reader read: its box on the page (right and bottom exclusive),
 // the character as UTF-8 and how sure the reader was (0 .. 1).
-struct TOcrSymbol {
+struct TReadHint {
   TRect box;
   std::string character;
   double confidence = 0;
@@ -23,7 +23,7 @@ struct TOcrSymbol {
 
 struct TAlignmentOptions {
   // Optional hints; a glyph takes the symbols whose boxes mostly lie on it.
-  std::vector<TOcrSymbol> symbols;
+  std::vector<TReadHint> symbols;
   // Costs are in the units of a squared deviation of one shape measure.
   double skipGlyphCost = 6;  // a glyph the text does not name
   double skipCharCost = 6;   // a character with no glyph

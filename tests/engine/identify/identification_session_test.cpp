@@ -118,9 +118,10 @@ TEST_F(SessionTest, AClickOnPaperThatTheThresholdMadeInkSelectsNothing) {
   EXPECT_TRUE(session.Marked().HasMarkedCharacter());
 }
 
-TEST_F(SessionTest, MarkTextNamesGlyphsInReadingOrderAndRefusesAWrongCount) {
-  session.SetPage(TwoBlocks());
+TEST_F(SessionTest, MarkTextNamesGlyphsInReadingOrderAndFailsWhenNothingLinesUp) {
+  session.SetPage(MonoBitmap(100, 130));
   EXPECT_THROW(session.MarkText("abc"), ZorError);
+  session.SetPage(TwoBlocks());
   session.MarkText("l1");
   ASSERT_EQ(session.Named().size(), 2u);
   EXPECT_EQ(session.Named()[0].index, CharIndex('l'));
