@@ -9,6 +9,8 @@
 #include "cli/json.h"
 #include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
+#include "engine/database/database_checks.h"
+#include "engine/database/sorted_catalogue.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 
@@ -22,18 +24,17 @@ const char kCatalogueHelp[] =
     "it, or with --search only the rows holding TEXT (compared in capitals; the\n"
     "style mark and the foundry name are part of each row).\n";
 
-// The rows of the sorted catalogue. When FONTLIST.ALL is out of step with
-// FONTLIST.IDX (other length, or not in SortKey order, as an interrupted copy
-// or an old tool leaves it) its rows would show other fonts or none, so the
-// catalogue's own records are sorted here instead; the files stay as they are.
-std::vector<TFontEntry> SortedRows(const TDatabase& db, std::int32_t count) {
+// The rows as the database window lists them; without any sorted copy
+// the catalogue's own records, sorted here (the files stay as they are).
+std::vector<TFontEntry> SortedRows(const TDatabase& db, std::int32_t count, std::ostream& err) {
+  const TSortedCatalogue sorted = TSortedCatalogue::Load(db);
+  if (sorted.source() == TSortedCatalogue::Source::Catalogue)
+    err << "zorbalin-cli: warning: " << sorted.why() << "\n";
   std::vector<TFontEntry> rows;
-  bool inStep = db.SortedRecordCount() == count;
-  for (std::int32_t r = 0; inStep && r < count; ++r) {
-    rows.push_back(db.ReadSortedEntry(r));
-    if (r > 0 && CompareSortKeys(SortKey(rows[rows.size() - 2]), SortKey(rows.back())) > 0) inStep = false;
+  if (sorted.source() != TSortedCatalogue::Source::None) {
+    for (std::int32_t r = 0; r < sorted.count(); ++r) rows.push_back(sorted.entry(r));
+    return rows;
   }
-  if (inStep) return rows;
   rows = db.ReadFontEntries();
   rows.resize(static_cast<std::size_t>(count));
   std::stable_sort(rows.begin(), rows.end(), [](const TFontEntry& a, const TFontEntry& b) {
@@ -57,7 +58,7 @@ class CatalogueCommand : public Command {
     json_ = a.flag("--json");
   }
 
-  int Run(std::ostream& out, std::ostream&) override {
+  int Run(std::ostream& out, std::ostream& err) override {
     if (help_) {
       out << kCatalogueHelp;
       return 0;
@@ -65,7 +66,7 @@ class CatalogueCommand : public Command {
     const std::string dir = ResolveDataDirectory(data_);
     const TDatabase db(dir);
     // The number of rows comes from FONTLIST.IDX, the rows from FONTLIST.ALL.
-    const std::int32_t count = db.FontCount();
+    const std::int32_t count = RequireFonts(db);
     const std::string target = search_ ? UpperAsciiText(*search_) : std::string();
     JsonWriter j;
     if (json_) {
@@ -74,7 +75,7 @@ class CatalogueCommand : public Command {
       if (search_) j.value(*search_); else j.null();
       j.key("rows").beginArray();
     }
-    const std::vector<TFontEntry> rows = SortedRows(db, count);
+    const std::vector<TFontEntry> rows = SortedRows(db, count, err);
     for (std::int32_t r = 0; r < count; ++r) {
       const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
       const std::string text = EntryDisplayText(entry);

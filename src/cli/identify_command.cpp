@@ -14,6 +14,7 @@
 #include "cli/json.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/database/database_checks.h"
 #include "engine/core/char_index.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/threshold.h"
@@ -180,6 +181,7 @@ class IdentifyCommand : public Command {
                                conclusion_ ? *conclusion_ : SettingValue("NumConclusion", "6")};
 
     TDatabase database(dir);
+    RequireFonts(database);
     TIdentificationSession session(database);
     WarningCollector collector(session);
     session.SetObserver(&collector);
@@ -197,6 +199,9 @@ class IdentifyCommand : public Command {
     for (const auto& m : marks_) Mark(session, m, byBrightness);
     if (session.Finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");
+    std::vector<int> chars;
+    for (const TNamedCharacter& n : session.Named()) chars.push_back(n.index);
+    for (const std::string& w : RequireUsablePatternFiles(database, chars)) collector.Warning(w);
     session.Run();
     collector.SummariseTooSmall(static_cast<int>(session.Named().size()));
     std::vector<std::string>& warnings = collector.warnings;

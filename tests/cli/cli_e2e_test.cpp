@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/char_index.h"
 #include "engine/core/colour_bitmap.h"
 #include "engine/core/mono_bitmap.h"
 #include "engine/database/database.h"
@@ -226,6 +228,46 @@ TEST_F(CliEndToEnd, ATurnedGreyPageUnderUnevenLightIsStraightenedFirst) {
   const Outcome clash = Run({"identify", path("turned-grey.bmp"), "--data", db_, "--mark", "1,1=a",
                              "--deskew", "auto"});
   EXPECT_EQ(clash.code, 2) << clash.err;
+}
+
+// A damaged copy of the sorted catalogue lists as the catalogue does; a
+// character without its pattern file is named in a warning; a database
+// without fonts is an error, not an empty answer.
+TEST_F(CliEndToEnd, DamagedOrEmptyDatabasesAreToldNotAnsweredEmpty) {
+  namespace fs = std::filesystem;
+  const std::string copy = path("damaged/");
+  fs::copy(db_, copy, fs::copy_options::recursive);
+  const Outcome before = Run({"catalogue", "--data", copy});
+  ASSERT_EQ(before.code, 0) << before.err;
+  {
+    std::FILE* f = std::fopen((copy + "FONTLIST.ALL").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 60 + 52, SEEK_SET);
+    std::fputs("\x01\x02junk", f);
+    std::fclose(f);
+  }
+  const Outcome damaged = Run({"catalogue", "--data", copy});
+  EXPECT_EQ(damaged.code, 0) << damaged.err;
+  EXPECT_EQ(damaged.out, before.out);
+  EXPECT_NE(damaged.err.find("FONTLIST.ALL"), std::string::npos) << damaged.err;
+
+  fs::remove(copy + "DTA/c" + std::to_string(CharIndex('H')));
+  const PageLayout& p = Pages()[0];
+  const Outcome missing = Run({"identify", path(p.name), "--data", copy, "--text", TextOf(p)});
+  EXPECT_EQ(missing.code, 0) << missing.err;
+  EXPECT_NE(missing.err.find("no patterns for 'H' in this database"), std::string::npos) << missing.err;
+
+  std::FILE* f = std::fopen((copy + "FONTLIST.IDX").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"identify", path(p.name), "--data", copy, "--text", TextOf(p)},
+        std::vector<std::string>{"catalogue", "--data", copy}}) {
+    const Outcome empty = Run(args);
+    EXPECT_EQ(empty.code, 1) << args[0];
+    EXPECT_NE(empty.err.find("holds no fonts"), std::string::npos) << empty.err;
+    EXPECT_TRUE(empty.out.empty()) << empty.out;
+  }
 }
 
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
