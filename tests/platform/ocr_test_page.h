@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/colour_bitmap.h"
+#include "engine/core/mono_bitmap.h"
+
+namespace zor {
+
+// Lines of text set in an installed font, as the OCR tests read them.
+struct TestPage {
+  MonoBitmap mono;
+  std::vector<int> lineTops;  // the top of each line's text cell
+  int cell = 0;
+};
+
+// Sets the lines one below the other (1.5 cells apart) with a margin of
+// two cells, in the font file given (first face).
+TestPage SetLines(const std::string& fontFile, int cell, const std::vector<std::string>& lines);
+
+// The page as a grey scan gives it: each pixel the share of ink within
+// radius 1, from paper 240 down to ink 20.
+ColourBitmap GreyScan(const MonoBitmap& page);
+
+inline const std::string kNimbusRoman = "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf";
+inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+}  // namespace zor
