@@ -68,6 +68,15 @@ TEST(OcrReader, WithoutLanguageDataSaysWhichPackageToInstallAndReadsNothing) {
   }
 }
 
+TEST(OcrReader, ABuildWithoutTesseractSaysWhatItNeeds) {
+  if (OcrBuiltIn()) GTEST_SKIP() << "this build has Tesseract";
+  auto reader = MakeOcrReader();
+  EXPECT_FALSE(reader->Available());
+  EXPECT_NE(reader->UnavailableMessage().find("libtesseract-dev"), std::string::npos);
+  reader->SetPage(SetLines(kDejaVuSans, 40, {"ink"}).mono, 0);
+  EXPECT_TRUE(reader->Read(nullptr, TOcrLayout::Page).empty());
+}
+
 TEST(OcrReader, AvailableWithTheInstalledLanguageData) {
   SKIP_WITHOUT_OCR();
   auto reader = MakeOcrReader();
