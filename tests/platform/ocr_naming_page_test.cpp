@@ -84,9 +84,10 @@ TEST(OcrNamingPage, ReadersSideBySideNameAsOneDoes) {
   options.linesPerRead = 2;
   options.enoughNames = 100;
   options.staleReads = 100;
-  std::vector<std::unique_ptr<IOcrReader>> owned;
+  const auto owned = MakeOcrReaders(3);
+  ASSERT_EQ(owned.size(), 3u);
   std::vector<IOcrReader*> readers;
-  for (int k = 0; k < 3; ++k) readers.push_back(owned.emplace_back(MakeOcrReader()).get());
+  for (const auto& r : owned) readers.push_back(r.get());
   const TOcrNaming one = NameGlyphsByOcr(*readers[0], grey, glyphs, options);
   const TOcrNaming three = NameGlyphsByOcr(readers, grey, glyphs, options);
   EXPECT_EQ(three.linesRead, 12);

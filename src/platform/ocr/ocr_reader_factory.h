@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/recognition/ocr_reader.h"
 
@@ -18,6 +19,10 @@ struct TOcrReaderSettings {
 // for missing language data: the reader reports itself unavailable and the
 // program goes on without OCR.
 std::unique_ptr<IOcrReader> MakeOcrReader(const TOcrReaderSettings& settings = {});
+
+// count readers (at least 1) for NameGlyphsByOcr to run side by side; each
+// loads its language data on first use, on the thread that uses it.
+std::vector<std::unique_ptr<IOcrReader>> MakeOcrReaders(int count, const TOcrReaderSettings& settings = {});
 
 // Whether this build reads with Tesseract at all.
 bool OcrBuiltIn();
