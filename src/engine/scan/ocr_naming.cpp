@@ -24,6 +24,11 @@ constexpr double kNoPair = std::numeric_limits<double>::infinity();
 // A symbol names its glyph only when their spans along the line overlap by
 // at least this share of their union.
 constexpr double kMinOverlap = 0.5;
+// ... and when the glyph is at least this share of the symbol's height: no
+// letter or digit is smaller beside the ascenders and descenders of its
+// word, while specks of a noisy page, which the reader reads as letters
+// of their own, are.
+constexpr double kMinHeightShare = 0.3;
 
 struct Span {
   int x1 = 0;
@@ -183,7 +188,9 @@ std::vector<TGlyphReading> MatchOcrSymbols(const std::vector<TSegmentedGlyph>& g
           r.text = text;
           r.confidence = conf;
           r.fit = fit;
-          const bool same = PairCost(g[std::size_t(k)], s[std::size_t(si - w.first)]) <= 1 - kMinOverlap;
+          const TRect& sb = symbols[std::size_t(si)].box;
+          const bool same = PairCost(g[std::size_t(k)], s[std::size_t(si - w.first)]) <= 1 - kMinOverlap &&
+                            r.box.Bottom - r.box.Top >= kMinHeightShare * (sb.Bottom - sb.Top);
           r.name = even && same ? NameOf(r, minConfidence) : 0;
         }
       }
@@ -202,9 +209,17 @@ struct Band {
   std::vector<int> glyphs;
 };
 
-// The bands of the page's glyphs (those inside the area), from the top.
+// Glyphs (or a line's typical glyph) lower than this share of the page's
+// character height are specks, not letters or digits.
+constexpr double kSmallShare = 0.4;
+// Glyphs higher than this share of it hold ink of two lines (a descender
+// touching the ascender below), whatever the reader read there.
+constexpr double kLargeShare = 1.8;
+
+// The bands of the page's glyphs (those inside the area), from the top,
+// and the height of its characters.
 std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>& glyphs,
-                        const TOcrNamingOptions& options, int& lineCount) {
+                        const TOcrNamingOptions& options, int& lineCount, int& typicalHeight) {
   TRect limit{0, 0, page.width(), page.height()};
   if (options.area) {
     const TRect& a = *options.area;
@@ -219,8 +234,29 @@ std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>&
       continue;
     byLine[glyphs[std::size_t(k)].line].push_back(k);
   }
+  auto heightOf = [&](int g) { return glyphs[std::size_t(g)].box.Bottom - glyphs[std::size_t(g)].box.Top; };
+  // The height of the page's characters: the upper quartile of the glyphs
+  // at least 3 pixels high or wide, as the segmentation judges it, so that
+  // dots, commas and specks do not shrink it.
+  std::vector<int> heights;
+  for (const auto& [number, members] : byLine)
+    for (int g : members) {
+      const TRect& b = glyphs[std::size_t(g)].box;
+      if (b.Bottom - b.Top >= 3 || b.Right - b.Left >= 3) heights.push_back(b.Bottom - b.Top);
+    }
+  typicalHeight = 0;
+  if (!heights.empty()) {
+    const auto q = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
+    std::nth_element(heights.begin(), q, heights.end());
+    typicalHeight = *q;
+  }
   std::vector<Band> lines;
   for (auto& [number, members] : byLine) {
+    // A "line" of specks, as noise on a poor scan gives, is no text to read.
+    std::vector<int> h;
+    for (int g : members) h.push_back(heightOf(g));
+    std::nth_element(h.begin(), h.begin() + std::ptrdiff_t(h.size() / 2), h.end());
+    if (h[h.size() / 2] < kSmallShare * typicalHeight) continue;
     Band l{glyphs[std::size_t(members[0])].box, std::move(members)};
     for (int g : l.glyphs) l.rect = Union(l.rect, glyphs[std::size_t(g)].box);
     lines.push_back(std::move(l));
@@ -285,7 +321,8 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
   if (readers.empty() || !readers[0]) throw ZorError("no text reader");
   if (!readers[0]->Available()) throw ZorError(readers[0]->UnavailableMessage());
   TOcrNaming out;
-  const std::vector<Band> bands = Bands(page, glyphs, options, out.lines);
+  int typicalHeight = 0;
+  const std::vector<Band> bands = Bands(page, glyphs, options, out.lines, typicalHeight);
   std::vector<std::vector<TOcrSymbol>> symbols(bands.size());
   std::vector<bool> hasPage(readers.size(), false);
   const int linesPerBand = std::max(1, options.linesPerRead);
@@ -302,6 +339,8 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
       out.linesRead = std::min(out.lines, int(b + 1) * linesPerBand);
       bool named = false;
       for (TGlyphReading& r : MatchOcrSymbols(glyphs, bands[b].glyphs, symbols[b], options.minConfidence)) {
+        const int height = r.box.Bottom - r.box.Top;
+        if (height < kSmallShare * typicalHeight || height > kLargeShare * typicalHeight) r.name = 0;
         if (r.name) {
           auto it = best.find(r.name);
           if (it == best.end()) {

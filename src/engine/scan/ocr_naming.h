@@ -37,8 +37,10 @@ struct TGlyphReading {
 
 struct TOcrNamingOptions {
   // A Single reading of one of A-Z, a-z, 0-9 names its glyph at or above
-  // this confidence; below it the reader is wrong too often for a name.
-  float minConfidence = 90;
+  // this confidence. Tesseract's line recogniser gives nearly every symbol
+  // of a clean page more than 99; on poor scans its mistakes (c read as e,
+  // v as V, specks as letters) mostly lie below 97 (bench/ocr_pages.py).
+  float minConfidence = 97;
   // Reading stops once this many different characters are named: the
   // identification needs no more, and a page read whole costs seconds.
   int enoughNames = 40;
@@ -55,7 +57,9 @@ struct TOcrNamingOptions {
 };
 
 struct TOcrNaming {
-  // Every glyph of the lines read, in the order of the glyphs given.
+  // Every glyph of the lines read, in the order of the glyphs given. Glyphs
+  // far lower or higher than the page's characters (specks; ink of two
+  // lines) are named by nothing, and lines of specks are not read at all.
   std::vector<TGlyphReading> readings;
   // Indices into readings of the glyphs to name: one per character, the
   // most confident reading of it (the first of equals), in glyph order.

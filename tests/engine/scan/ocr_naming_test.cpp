@@ -71,6 +71,12 @@ TEST(MatchOcrSymbols, NamesWordsReadGlyphByGlyph) {
       {"two characters in one symbol", {{10, 30}}, {Sym("fi", 10, 30, 0)}, "-"},
       {"glyph outside every word", {{10, 20}, {80, 90}}, {Sym("a", 10, 20, 0)}, "a-"},
   };
+  // A speck under a symbol three times its height names nothing.
+  {
+    auto glyphs = LineOfGlyphs({{10, 20}, {22, 30}});
+    glyphs[1].box.Top = glyphs[1].box.Bottom - 7;
+    EXPECT_EQ(Names(MatchOcrSymbols(glyphs, All(2), {Sym("a", 10, 20, 0), Sym("e", 22, 30, 0)}, 90)), "a-");
+  }
   for (const auto& c : cases) {
     const auto glyphs = LineOfGlyphs(c.glyphs);
     const auto readings = MatchOcrSymbols(glyphs, All(glyphs.size()), c.symbols, 90);
@@ -325,6 +331,22 @@ TEST(NameGlyphsByOcr, AnAreaReadsOnlyTheGlyphsInsideIt) {
     EXPECT_LE(a.Right, 95);
     EXPECT_LE(a.Bottom, 85);
   }
+}
+
+TEST(NameGlyphsByOcr, SpecksAndGlyphsOfTwoLinesAreNotNamed) {
+  TextPage page = MakeTextPage({"abcdefgh", "ijklmnop", "qrstuvwx"});
+  // On line 0 a glyph 6 high and one 40 high (ink reaching into line 1);
+  // line 2 all specks 2 high, as the reader reads noise.
+  page.glyphs[2].box.Top = page.glyphs[2].box.Bottom - 6;
+  page.glyphs[5].box.Bottom += 20;
+  for (std::size_t k = 16; k < 24; ++k) page.glyphs[k].box.Bottom = page.glyphs[k].box.Top + 2;
+  FakeReader reader(page.symbols);
+  TOcrNamingOptions options;
+  options.linesPerRead = 1;
+  const TOcrNaming n = NameGlyphsByOcr(reader, page.picture, page.glyphs, options);
+  EXPECT_EQ(PickedNames(n), "abdeghijklmnop");
+  EXPECT_EQ(n.lines, 2);
+  EXPECT_EQ(reader.areas.size(), 2u);
 }
 
 TEST(NameGlyphsByOcr, NoGlyphsNoReads) {
