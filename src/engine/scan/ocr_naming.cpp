@@ -209,17 +209,28 @@ struct Band {
   std::vector<int> glyphs;
 };
 
-// Glyphs (or a line's typical glyph) lower than this share of the page's
-// character height are specks, not letters or digits.
+// A line whose middle glyph is lower than this share of the middle line's
+// is a "line" of specks, as noise on a poor scan gives: no text to read.
+constexpr double kSpeckLine = 0.4;
+// A glyph names nothing when lower than this share of its line's middle
+// glyph, or than kLeastHeight pixels: the reader reads specks as letters.
 constexpr double kSmallShare = 0.4;
-// Glyphs higher than this share of it hold ink of two lines (a descender
-// touching the ascender below), whatever the reader read there.
-constexpr double kLargeShare = 1.8;
+constexpr int kLeastHeight = 5;
+// ... or when higher than this many times that glyph: ink of two lines (a
+// descender touching the ascender below), whatever the reader read there.
+constexpr double kLargeShare = 2.2;
+
+int Median(std::vector<int> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
 
 // The bands of the page's glyphs (those inside the area), from the top,
-// and the height of its characters.
+// and for every glyph the height of its line's middle glyph (0 for glyphs
+// not read).
 std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>& glyphs,
-                        const TOcrNamingOptions& options, int& lineCount, int& typicalHeight) {
+                        const TOcrNamingOptions& options, int& lineCount, std::vector<int>& lineHeight) {
   TRect limit{0, 0, page.width(), page.height()};
   if (options.area) {
     const TRect& a = *options.area;
@@ -234,29 +245,20 @@ std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>&
       continue;
     byLine[glyphs[std::size_t(k)].line].push_back(k);
   }
-  auto heightOf = [&](int g) { return glyphs[std::size_t(g)].box.Bottom - glyphs[std::size_t(g)].box.Top; };
-  // The height of the page's characters: the upper quartile of the glyphs
-  // at least 3 pixels high or wide, as the segmentation judges it, so that
-  // dots, commas and specks do not shrink it.
-  std::vector<int> heights;
-  for (const auto& [number, members] : byLine)
-    for (int g : members) {
-      const TRect& b = glyphs[std::size_t(g)].box;
-      if (b.Bottom - b.Top >= 3 || b.Right - b.Left >= 3) heights.push_back(b.Bottom - b.Top);
-    }
-  typicalHeight = 0;
-  if (!heights.empty()) {
-    const auto q = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
-    std::nth_element(heights.begin(), q, heights.end());
-    typicalHeight = *q;
+  std::map<int, int> middle;  // line -> height of its middle glyph
+  for (const auto& [number, members] : byLine) {
+    std::vector<int> h;
+    for (int g : members) h.push_back(glyphs[std::size_t(g)].box.Bottom - glyphs[std::size_t(g)].box.Top);
+    middle[number] = Median(std::move(h));
   }
+  std::vector<int> middles;
+  for (const auto& [number, h] : middle) middles.push_back(h);
+  const int middleLine = Median(middles);
+  lineHeight.assign(glyphs.size(), 0);
   std::vector<Band> lines;
   for (auto& [number, members] : byLine) {
-    // A "line" of specks, as noise on a poor scan gives, is no text to read.
-    std::vector<int> h;
-    for (int g : members) h.push_back(heightOf(g));
-    std::nth_element(h.begin(), h.begin() + std::ptrdiff_t(h.size() / 2), h.end());
-    if (h[h.size() / 2] < kSmallShare * typicalHeight) continue;
+    if (middle[number] < kSpeckLine * middleLine) continue;
+    for (int g : members) lineHeight[std::size_t(g)] = middle[number];
     Band l{glyphs[std::size_t(members[0])].box, std::move(members)};
     for (int g : l.glyphs) l.rect = Union(l.rect, glyphs[std::size_t(g)].box);
     lines.push_back(std::move(l));
@@ -321,8 +323,8 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
   if (readers.empty() || !readers[0]) throw ZorError("no text reader");
   if (!readers[0]->Available()) throw ZorError(readers[0]->UnavailableMessage());
   TOcrNaming out;
-  int typicalHeight = 0;
-  const std::vector<Band> bands = Bands(page, glyphs, options, out.lines, typicalHeight);
+  std::vector<int> lineHeight;
+  const std::vector<Band> bands = Bands(page, glyphs, options, out.lines, lineHeight);
   std::vector<std::vector<TOcrSymbol>> symbols(bands.size());
   std::vector<bool> hasPage(readers.size(), false);
   const int linesPerBand = std::max(1, options.linesPerRead);
@@ -339,8 +341,8 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
       out.linesRead = std::min(out.lines, int(b + 1) * linesPerBand);
       bool named = false;
       for (TGlyphReading& r : MatchOcrSymbols(glyphs, bands[b].glyphs, symbols[b], options.minConfidence)) {
-        const int height = r.box.Bottom - r.box.Top;
-        if (height < kSmallShare * typicalHeight || height > kLargeShare * typicalHeight) r.name = 0;
+        const int height = r.box.Bottom - r.box.Top, usual = lineHeight[std::size_t(r.glyph)];
+        if (height < kLeastHeight || height < kSmallShare * usual || height > kLargeShare * usual) r.name = 0;
         if (r.name) {
           auto it = best.find(r.name);
           if (it == best.end()) {

@@ -58,7 +58,7 @@ struct TOcrNamingOptions {
 
 struct TOcrNaming {
   // Every glyph of the lines read, in the order of the glyphs given. Glyphs
-  // far lower or higher than the page's characters (specks; ink of two
+  // far lower or higher than the others of their line (specks; ink of two
   // lines) are named by nothing, and lines of specks are not read at all.
   std::vector<TGlyphReading> readings;
   // Indices into readings of the glyphs to name: one per character, the

@@ -335,9 +335,10 @@ TEST(NameGlyphsByOcr, AnAreaReadsOnlyTheGlyphsInsideIt) {
 
 TEST(NameGlyphsByOcr, SpecksAndGlyphsOfTwoLinesAreNotNamed) {
   TextPage page = MakeTextPage({"abcdefgh", "ijklmnop", "qrstuvwx"});
-  // On line 0 a glyph 6 high and one 40 high (ink reaching into line 1);
-  // line 2 all specks 2 high, as the reader reads noise.
-  page.glyphs[2].box.Top = page.glyphs[2].box.Bottom - 6;
+  // On line 0 a glyph 4 high and one 60 high (ink of the lines above and
+  // below); line 2 all specks 2 high, as the reader reads noise.
+  page.glyphs[2].box.Top = page.glyphs[2].box.Bottom - 4;
+  page.glyphs[5].box.Top -= 20;
   page.glyphs[5].box.Bottom += 20;
   for (std::size_t k = 16; k < 24; ++k) page.glyphs[k].box.Bottom = page.glyphs[k].box.Top + 2;
   FakeReader reader(page.symbols);
