@@ -18,7 +18,8 @@ pdfminer.six. zorbalin-ocr-bench reads each page several ways:
   letters and digits on the page) of the reader's own symbols (raw), of the
   names given to the glyphs found, and of the names given to the glyphs
   built from the truth (each character's ink pieces joined): what a glyph
-  finder that joins the pieces of every character would give.
+  finder that joins the pieces of every character would give; the last
+  with the reader reading the page made black and white, not the grey.
 
     cmake --build build-bench --target zorbalin-ocr-bench
     /usr/bin/python3 bench/ocr_pages.py --tool build-bench/zorbalin-ocr-bench
@@ -244,7 +245,7 @@ def main():
     docs = make_documents(work)
     for dpi in args.dpi or DPIS:
         for condition, degrade in CONDITIONS:
-            raw_all, named_all, truth_total = [], {"found": [], "truth": []}, 0
+            raw_all, named_all, truth_total = [], {"found": [], "truth": [], "ink": []}, 0
             print("=== %d dpi, %s" % (dpi, condition))
             print("%-19s %5s | %-13s | %-33s | %s" % ("", "", "whole page ms", "pick (the default road)",
                                                       "pick ms"))
@@ -267,7 +268,8 @@ def main():
                 raw_ms = float(head["ocr"])
                 raw_all += raw_symbols_right(truth, rows)
                 all_ms = 0
-                for glyphs, extra in (("found", []), ("truth", ["--glyphs-from", boxes])):
+                for glyphs, extra in (("found", []), ("truth", ["--glyphs-from", boxes]),
+                                      ("ink", ["--glyphs-from", boxes, "--read-ink"])):
                     head, rows = run_tool(tool, page, dpi, "--all", "--confidence", "0", *degrade, *extra)
                     named_all[glyphs] += named_right(truth, rows)
                     if glyphs == "found":
@@ -278,14 +280,15 @@ def main():
                 print("%-19s %5d | %6.0f %6.0f | %5d %5d %4s of %-3s | %5.0f %5.0f %5.0f %5.0f" % (
                     name, alnum, raw_ms, all_ms, len(picks), sum(1 for p in picks if p[3]), head["read"],
                     head["lines"], *steps, sum(steps)))
-            print("\n%-9s | %-25s | %-25s | %-25s" % ("threshold", "raw: precision coverage",
-                                                      "found glyphs: prec. cov.", "truth glyphs: prec. cov."))
+            print("\n%-9s | %-25s | %-25s | %-25s | %-25s" % (
+                "threshold", "raw: precision coverage", "found glyphs: prec. cov.", "truth glyphs: prec. cov.",
+                "... reading b/w: prec. cov."))
             for th in THRESHOLDS:
                 cells = []
                 sel = [s for s in raw_all if s[1] >= th]
                 ok = sum(1 for s in sel if s[2])
                 cells.append((rate(ok, len(sel)), rate(ok, truth_total)))
-                for glyphs in ("found", "truth"):
+                for glyphs in ("found", "truth", "ink"):
                     sel = [n for n in named_all[glyphs] if n[1] >= th]
                     ok = sum(1 for n in sel if n[3])
                     cells.append((rate(ok, len(sel)), rate(ok, truth_total)))

@@ -4,11 +4,12 @@
 //
 //   zorbalin-ocr-bench [--dpi N] [--all] [--raw] [--lines N] [--enough N]
 //                      [--stale N] [--confidence C] [--glyphs-from FILE]
-//                      [--readers N] [--noise SIGMA] PAGE
+//                      [--readers N] [--noise SIGMA] [--read-ink] PAGE
 //
 // --readers: readers on threads of their own (default: 4, at most the cores).
 // --noise: a poorer scan of a grey page first: contrast down to ink 40 and
 // paper 218, and normal grey noise of that spread (fixed seed).
+// --read-ink: the reader reads the page made black and white, not the grey.
 // --all reads every line (no early stop); --raw instead reads the whole page
 // in one go with the reader's own layout analysis and prints its symbols.
 // --glyphs-from takes the characters' boxes ("left top right bottom line"
@@ -113,7 +114,7 @@ int Usage() {
   std::fputs(
       "usage: zorbalin-ocr-bench [--dpi N] [--all] [--raw] [--lines N] [--enough N]\n"
       "                          [--stale N] [--confidence C] [--glyphs-from FILE]\n"
-      "                          [--readers N] [--noise SIGMA] PAGE\n",
+      "                          [--readers N] [--noise SIGMA] [--read-ink] PAGE\n",
       stderr);
   return 2;
 }
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   std::string path, boxes;
   int readerCount = std::min(4, zor::UsableCores());
   double noise = 0;
+  bool readInk = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     else if (a == "--glyphs-from" && (v = next())) boxes = v;
     else if (a == "--readers" && (v = next())) readerCount = std::max(1, std::atoi(v));
     else if (a == "--noise" && (v = next())) noise = std::atof(v);
+    else if (a == "--read-ink") readInk = true;
     else if (a.rfind("--", 0) == 0 || !path.empty()) return Usage();
     else path = a;
   }
@@ -174,7 +177,8 @@ int main(int argc, char** argv) {
     const auto more = zor::MakeOcrReaders(readerCount - 1);
     std::vector<zor::IOcrReader*> readers{reader.get()};
     for (int k = 1; k < readerCount; ++k) readers.push_back(more[std::size_t(k - 1)].get());
-    const zor::TOcrNaming naming = zor::NameGlyphsByOcr(readers, page, glyphs, options);
+    const zor::TOcrNaming naming =
+        zor::NameGlyphsByOcr(readers, readInk ? zor::Picture(mono) : page, glyphs, options);
     const double ocr = Ms(t);
     std::printf("page\t%d\t%d\tglyphs\t%zu\tlines\t%d\tread\t%d\tbinarise\t%.1f\tsegment\t%.1f\tocr\t%.1f\n",
                 page.width(), page.height(), glyphs.size(), naming.lines, naming.linesRead, binarise,
