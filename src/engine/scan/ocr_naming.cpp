@@ -1,6 +1,7 @@
 #include "engine/scan/ocr_naming.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <map>
@@ -316,6 +317,30 @@ void ReadBands(const std::vector<IOcrReader*>& readers, std::vector<bool>& hasPa
     if (e) std::rethrow_exception(e);
 }
 
+// Of the readings of one character, the one to name it by: the most
+// typical in size (nearest the middle height and width of them all), so
+// that a heading's, a bold word's or a damaged glyph gives way to one of
+// the body text; then the most confident; then the first.
+int Typical(const std::vector<TGlyphReading>& readings, const std::vector<int>& of) {
+  std::vector<int> heights, widths;
+  for (int k : of) {
+    heights.push_back(readings[std::size_t(k)].box.Bottom - readings[std::size_t(k)].box.Top);
+    widths.push_back(readings[std::size_t(k)].box.Right - readings[std::size_t(k)].box.Left);
+  }
+  const int h = Median(heights), w = Median(widths);
+  int best = of[0];
+  auto offBy = [&](int k) {
+    const TRect& b = readings[std::size_t(k)].box;
+    return std::abs(b.Bottom - b.Top - h) + std::abs(b.Right - b.Left - w);
+  };
+  for (int k : of) {
+    const int d = offBy(k), db = offBy(best);
+    if (d < db || (d == db && readings[std::size_t(k)].confidence > readings[std::size_t(best)].confidence))
+      best = k;
+  }
+  return best;
+}
+
 }  // namespace
 
 TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Picture& page,
@@ -328,7 +353,7 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
   std::vector<std::vector<TOcrSymbol>> symbols(bands.size());
   std::vector<bool> hasPage(readers.size(), false);
   const int linesPerBand = std::max(1, options.linesPerRead);
-  std::map<char, int> best;  // character -> position in out.readings
+  std::map<char, std::vector<int>> namedAs;  // character -> its named readings (positions)
   int stale = 0;
   bool stop = false;
   // The bands are judged one by one from the top exactly as if read one
@@ -344,18 +369,14 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
         const int height = r.box.Bottom - r.box.Top, usual = lineHeight[std::size_t(r.glyph)];
         if (height < kLeastHeight || height < kSmallShare * usual || height > kLargeShare * usual) r.name = 0;
         if (r.name) {
-          auto it = best.find(r.name);
-          if (it == best.end()) {
-            best[r.name] = int(out.readings.size());
-            named = true;
-          } else if (r.confidence > out.readings[std::size_t(it->second)].confidence) {
-            it->second = int(out.readings.size());
-          }
+          auto& list = namedAs[r.name];
+          named = named || list.empty();
+          list.push_back(int(out.readings.size()));
         }
         out.readings.push_back(std::move(r));
       }
       stale = named ? 0 : stale + 1;
-      stop = int(best.size()) >= options.enoughNames || stale >= options.staleReads;
+      stop = int(namedAs.size()) >= options.enoughNames || stale >= options.staleReads;
     }
   }
   // Glyph order, which the bands' order already is unless the glyphs came
@@ -373,7 +394,7 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
     sorted.push_back(std::move(out.readings[std::size_t(order[std::size_t(k)])]));
   }
   out.readings = std::move(sorted);
-  for (const auto& [c, at] : best) out.picked.push_back(position[std::size_t(at)]);
+  for (const auto& [c, list] : namedAs) out.picked.push_back(position[std::size_t(Typical(out.readings, list))]);
   std::sort(out.picked.begin(), out.picked.end());
   return out;
 }

@@ -61,10 +61,12 @@ struct TOcrNaming {
   // far lower or higher than the others of their line (specks; ink of two
   // lines) are named by nothing, and lines of specks are not read at all.
   std::vector<TGlyphReading> readings;
-  // Indices into readings of the glyphs to name: one per character, the
-  // most confident reading of it (the first of equals), in glyph order.
+  // Indices into readings of the glyphs to name, in glyph order: one per
+  // character, the most typical in size of its named glyphs (nearest the
+  // middle height and width of them, so that a heading's or a bold word's
+  // gives way to the body text's), then the most confident, then the first.
   std::vector<int> picked;
-  int linesRead = 0;   // text lines handed to the reader
+  int linesRead = 0;   // text lines read (from the top) whose reading was used
   int lines = 0;       // text lines in the page (or the area)
 };
 
@@ -73,8 +75,9 @@ struct TOcrNaming {
 // A glyph belongs to the word whose box (the union of its symbols' boxes)
 // holds the glyph's centre. A word with as many glyphs as symbols pairs
 // them one by one along the line; a pair names its glyph when the text is
-// one of A-Z, a-z, 0-9, its confidence at least minConfidence and the two
-// spans along the line overlap by half their union. Any other word is
+// one of A-Z, a-z, 0-9, its confidence at least minConfidence, the two
+// spans along the line overlap by half their union and the glyph is at
+// least 0.3 of the symbol's height. Any other word is
 // aligned by the overlap of the spans, as one symbol per glyph, one symbol
 // over two or three glyphs (Broken), two or three symbols over one glyph
 // (Merged), or a glyph or symbol left over, and names none of its glyphs:

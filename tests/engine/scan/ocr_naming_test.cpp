@@ -265,6 +265,17 @@ TEST(NameGlyphsByOcr, PicksTheMostConfidentGlyphOfEachCharacter) {
   EXPECT_EQ(n.linesRead, 2);
 }
 
+TEST(NameGlyphsByOcr, PicksTheGlyphOfTheUsualSizeBeforeAMoreConfidentOdd) {
+  // Three "a": the most confident 30 high (a heading's, a bold one), two of
+  // the usual 20, the second of them more confident.
+  TextPage page = MakeTextPage({"abcd", "aefa"}, {{99.5f}, {98, 99, 99, 99}});
+  page.glyphs[0].box.Bottom += 10;
+  FakeReader reader(page.symbols);
+  const TOcrNaming n = NameGlyphsByOcr(reader, page.picture, page.glyphs);
+  EXPECT_EQ(PickedNames(n), "bcdefa");
+  EXPECT_EQ(n.picked.back(), 7);
+}
+
 TEST(NameGlyphsByOcr, EqualConfidencesPickTheFirstGlyph) {
   const TextPage page = MakeTextPage({"aa", "a"});
   FakeReader reader(page.symbols);
