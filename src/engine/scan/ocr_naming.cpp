@@ -27,9 +27,9 @@ constexpr double kNoPair = std::numeric_limits<double>::infinity();
 constexpr double kMinOverlap = 0.5;
 // ... and when the glyph is at least this share of the symbol's height: no
 // letter or digit is smaller beside the ascenders and descenders of its
-// word, while specks of a noisy page, which the reader reads as letters
-// of their own, are.
-constexpr double kMinHeightShare = 0.3;
+// word, while specks of a noisy page, which the reader reads as letters of
+// their own, and pieces of letters broken apart are.
+constexpr double kMinHeightShare = 0.45;
 
 struct Span {
   int x1 = 0;

@@ -77,7 +77,7 @@ struct TOcrNaming {
 // them one by one along the line; a pair names its glyph when the text is
 // one of A-Z, a-z, 0-9, its confidence at least minConfidence, the two
 // spans along the line overlap by half their union and the glyph is at
-// least 0.3 of the symbol's height. Any other word is
+// least 0.45 of the symbol's height. Any other word is
 // aligned by the overlap of the spans, as one symbol per glyph, one symbol
 // over two or three glyphs (Broken), two or three symbols over one glyph
 // (Merged), or a glyph or symbol left over, and names none of its glyphs:
