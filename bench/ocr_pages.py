@@ -11,9 +11,9 @@ pdfminer.six. zorbalin-ocr-bench reads each page several ways:
 - whole page: every line read, with one reader and the reader's own layout
   analysis (1 rdr), and in bands of lines by four readers side by side
   (4 rdrs): the time of the OCR alone;
-- pick: the default road (black and white by Otsu, glyphs found, bands
-  read until enough characters are named): characters picked, how many of
-  them rightly, lines read, and the time of each step;
+- pick: the default road (black and white, straightened, glyphs found,
+  bands read until enough characters are named): characters picked, how
+  many of them rightly, lines read, and the time of each step;
 - per confidence threshold, precision (right / named) and coverage (right /
   letters and digits on the page) of the reader's own symbols (raw), of the
   names given to the glyphs found, and of the names given to the glyphs
@@ -249,9 +249,9 @@ def main():
             print("=== %d dpi, %s" % (dpi, condition))
             print("%-19s %5s | %-13s | %-33s | %s" % ("", "", "whole page ms", "pick (the default road)",
                                                       "pick ms"))
-            print("%-19s %5s | %6s %6s | %5s %5s %10s | %5s %5s %5s %5s" % (
-                "page", "chars", "1 rdr", "4 rdrs", "named", "right", "lines read", "b/w", "find", "ocr",
-                "total"))
+            print("%-19s %5s | %6s %6s | %5s %5s %10s | %5s %5s %5s %5s %5s" % (
+                "page", "chars", "1 rdr", "4 rdrs", "named", "right", "lines read", "b/w", "turn", "find",
+                "ocr", "total"))
             for name, pdf in docs.items():
                 base = os.path.join(work, "%s-%d" % (name, dpi))
                 page = base + ".pgm"
@@ -276,8 +276,8 @@ def main():
                         all_ms = float(head["ocr"])
                 head, rows = run_tool(tool, page, dpi, "--confidence", str(args.confidence), *degrade)
                 picks = [n for n in named_right(truth, rows) if n[2]]
-                steps = [float(head[k]) for k in ("binarise", "segment", "ocr")]
-                print("%-19s %5d | %6.0f %6.0f | %5d %5d %4s of %-3s | %5.0f %5.0f %5.0f %5.0f" % (
+                steps = [float(head[k]) for k in ("binarise", "straighten", "segment", "ocr")]
+                print("%-19s %5d | %6.0f %6.0f | %5d %5d %4s of %-3s | %5.0f %5.0f %5.0f %5.0f %5.0f" % (
                     name, alnum, raw_ms, all_ms, len(picks), sum(1 for p in picks if p[3]), head["read"],
                     head["lines"], *steps, sum(steps)))
             print("\n%-9s | %-25s | %-25s | %-25s | %-25s" % (

@@ -1,23 +1,28 @@
-// Reads a page as the automatic naming does (black and white by Otsu,
-// glyphs found, OCR line band by line band) and prints what it found and
-// how long each step took, for bench/ocr_pages.py.
+// Reads a page as the automatic naming does (black and white, straightened,
+// glyphs found, OCR band by band) and prints what it found and how long
+// each step took, for bench/ocr_pages.py.
 //
 //   zorbalin-ocr-bench [--dpi N] [--all] [--raw] [--lines N] [--enough N]
 //                      [--stale N] [--confidence C] [--glyphs-from FILE]
-//                      [--readers N] [--noise SIGMA] [--read-ink] PAGE
+//                      [--readers N] [--noise SIGMA] [--rotate DEG]
+//                      [--read-ink] [--no-deskew] [--segment] PAGE
 //
-// --readers: readers on threads of their own (default: 4, at most the cores).
-// --noise: a poorer scan of a grey page first: contrast down to ink 40 and
-// paper 218, and normal grey noise of that spread (fixed seed).
-// --read-ink: the reader reads the page made black and white, not the grey.
 // --all reads every line (no early stop); --raw instead reads the whole page
 // in one go with the reader's own layout analysis and prints its symbols.
 // --glyphs-from takes the characters' boxes ("left top right bottom line"
 // per line, from the PDF) and joins the ink pieces inside each box into its
-// glyph, in place of the segmentation: what a finder that joins every
-// character's pieces would give.
+// glyph, in place of the glyph finder: what a finder that joins every
+// character's pieces would give. --segment finds glyphs as single
+// 4-connected components instead.
+// --readers: readers on threads of their own (default: 4, at most the cores).
+// --noise: a poorer scan of a grey page first: contrast down to ink 40 and
+// paper 218, and normal grey noise of that spread (fixed seed). --rotate
+// turns a grey page first (degrees, the turn's convention).
+// --read-ink: the reader reads the page made black and white, not the grey.
+// --no-deskew: the page is not straightened.
 // Output, tab-separated:
-//   page W H  glyphs N  lines L  read R  binarise MS  segment MS  ocr MS
+//   page W H  glyphs N  lines L  read R  binarise MS  turn DEG  straighten MS
+//     segment MS  ocr MS
 //   R left top right bottom fit confidence picked name text  (one per glyph read;
 //     name - when none)
 //   S left top right bottom confidence line word text    (--raw: one per symbol)
@@ -36,9 +41,13 @@
 
 #include "engine/core/picture.h"
 #include "engine/core/worker_pool.h"
+#include "engine/scan/deskew.h"
+#include "engine/scan/glyph_finder.h"
+#include "engine/scan/grey_turn.h"
 #include "engine/scan/ocr_naming.h"
 #include "engine/scan/text_segmentation.h"
 #include "engine/scan/threshold.h"
+#include "engine/scan/turn.h"
 #include "platform/ocr/ocr_reader_factory.h"
 #include "platform/qt/image_io.h"
 
@@ -114,7 +123,8 @@ int Usage() {
   std::fputs(
       "usage: zorbalin-ocr-bench [--dpi N] [--all] [--raw] [--lines N] [--enough N]\n"
       "                          [--stale N] [--confidence C] [--glyphs-from FILE]\n"
-      "                          [--readers N] [--noise SIGMA] [--read-ink] PAGE\n",
+      "                          [--readers N] [--noise SIGMA] [--rotate DEG]\n"
+      "                          [--read-ink] [--no-deskew] [--segment] PAGE\n",
       stderr);
   return 2;
 }
@@ -127,7 +137,8 @@ int main(int argc, char** argv) {
   std::string path, boxes;
   int readerCount = std::min(4, zor::UsableCores());
   double noise = 0;
-  bool readInk = false;
+  bool readInk = false, turn = true, oldSegmentation = false;
+  double rotate = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -143,12 +154,16 @@ int main(int argc, char** argv) {
     else if (a == "--readers" && (v = next())) readerCount = std::max(1, std::atoi(v));
     else if (a == "--noise" && (v = next())) noise = std::atof(v);
     else if (a == "--read-ink") readInk = true;
+    else if (a == "--no-deskew") turn = false;
+    else if (a == "--segment") oldSegmentation = true;
+    else if (a == "--rotate" && (v = next())) rotate = std::atof(v);
     else if (a.rfind("--", 0) == 0 || !path.empty()) return Usage();
     else path = a;
   }
   if (path.empty()) return Usage();
   try {
     zor::Picture page = zor::LoadPicture(path);
+    if (rotate != 0 && !page.isMonochrome()) page = zor::TurnGreyBy(page.colour(), rotate * 3.14159265358979 / 180);
     if (noise > 0 && !page.isMonochrome()) Degrade(page.colour(), noise);
     auto reader = zor::MakeOcrReader();
     if (!reader->Available()) {
@@ -165,13 +180,25 @@ int main(int argc, char** argv) {
                     s.box.Bottom, s.confidence, s.line, s.word, s.text.c_str());
       return 0;
     }
+    // The road of an identification without marks: ink, straightened page
+    // and ink, glyphs; then the naming.
     auto t = Clock::now();
-    const zor::MonoBitmap mono = page.isMonochrome()
-                                     ? page.mono()
-                                     : zor::Binarise(page.colour(), zor::OtsuThreshold(page.colour()));
+    zor::MonoBitmap mono = page.isMonochrome() ? page.mono() : zor::MakeInk(page.colour(), {});
     const double binarise = Ms(t);
     t = Clock::now();
-    const auto glyphs = boxes.empty() ? zor::SegmentCharacters(mono) : GlyphsFromBoxes(mono, boxes);
+    double degrees = 0;
+    if (turn) {
+      if (const auto angle = zor::StraighteningAngle(mono)) {
+        degrees = *angle * 180 / 3.14159265358979;
+        zor::TurnPictureBy(mono, *angle, true, nullptr);
+        page = page.isMonochrome() ? zor::Picture(mono) : zor::Picture(zor::TurnGreyBy(page.colour(), *angle));
+      }
+    }
+    const double straighten = Ms(t);
+    t = Clock::now();
+    const auto glyphs = !boxes.empty() ? GlyphsFromBoxes(mono, boxes)
+                        : oldSegmentation ? zor::SegmentCharacters(mono)
+                                          : zor::FindGlyphs(mono).glyphs;
     const double segment = Ms(t);
     t = Clock::now();
     const auto more = zor::MakeOcrReaders(readerCount - 1);
@@ -180,9 +207,10 @@ int main(int argc, char** argv) {
     const zor::TOcrNaming naming =
         zor::NameGlyphsByOcr(readers, readInk ? zor::Picture(mono) : page, glyphs, options);
     const double ocr = Ms(t);
-    std::printf("page\t%d\t%d\tglyphs\t%zu\tlines\t%d\tread\t%d\tbinarise\t%.1f\tsegment\t%.1f\tocr\t%.1f\n",
-                page.width(), page.height(), glyphs.size(), naming.lines, naming.linesRead, binarise,
-                segment, ocr);
+    std::printf("page\t%d\t%d\tglyphs\t%zu\tlines\t%d\tread\t%d\tbinarise\t%.1f\tturn\t%.2f\t"
+                "straighten\t%.1f\tsegment\t%.1f\tocr\t%.1f\n",
+                page.width(), page.height(), glyphs.size(), naming.lines, naming.linesRead, binarise, degrees,
+                straighten, segment, ocr);
     std::vector<bool> picked(naming.readings.size(), false);
     for (int p : naming.picked) picked[std::size_t(p)] = true;
     for (std::size_t k = 0; k < naming.readings.size(); ++k) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/glyph_finder.h"
 #include "engine/scan/ocr_naming.h"
 #include "engine/scan/text_segmentation.h"
 #include "engine/scan/threshold.h"
@@ -62,13 +63,15 @@ TEST(OcrNamingPage, NamesTheGlyphsOfSetLinesRightly) {
       SCOPED_TRACE(font + (picture.isMonochrome() ? " mono" : " grey"));
       const MonoBitmap ink = Ink(picture);
       // With the glyphs of a finder that joins every character's pieces,
-      // most are named (not those in words where letters touch); with
-      // today's segmentation, which breaks thin strokes, fewer but as rightly.
+      // most are named (not those in words where letters touch); with the
+      // glyph finder's and with single ink components, as rightly.
       const TOcrNaming whole = NameGlyphsByOcr(*reader, picture, GlyphsOfCharacters(ink, page), options);
       EXPECT_GE(CheckNames(whole, page), 70) << "of 111";
       EXPECT_GE(whole.picked.size(), 45u) << "of 62";
-      const TOcrNaming found = NameGlyphsByOcr(*reader, picture, SegmentCharacters(ink), options);
-      EXPECT_GE(CheckNames(found, page), 20);
+      const TOcrNaming found = NameGlyphsByOcr(*reader, picture, FindGlyphs(ink).glyphs, options);
+      EXPECT_GE(CheckNames(found, page), 60) << "of 111";
+      const TOcrNaming pieces = NameGlyphsByOcr(*reader, picture, SegmentCharacters(ink), options);
+      EXPECT_GE(CheckNames(pieces, page), 20) << "of 111";
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/errors.h"
-#include "engine/recognition/char_index.h"
+#include "engine/core/char_index.h"
 
 namespace zor {
 namespace {
