@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     std::vector<zor::IOcrReader*> readers{reader.get()};
     for (int k = 1; k < readerCount; ++k) readers.push_back(more[std::size_t(k - 1)].get());
     const zor::TOcrNaming naming =
-        zor::NameGlyphsByOcr(readers, readInk ? zor::Picture(mono) : page, glyphs, options);
+        zor::NameGlyphsByOcr(readers, readInk ? zor::TOcrPage(mono) : zor::TOcrPage(page), glyphs, options);
     const double ocr = Ms(t);
     std::printf("page\t%d\t%d\tglyphs\t%zu\tlines\t%d\tread\t%d\tbinarise\t%.1f\tturn\t%.2f\t"
                 "straighten\t%.1f\tsegment\t%.1f\tocr\t%.1f\n",

@@ -20,6 +20,28 @@ struct TOcrSymbol {
   int word = 0;            // word within one Read (counting on over lines), 0 the first
 };
 
+// A page to read, by reference to either kind of bitmap (a picture's own,
+// or a grey page kept beside its ink), so that handing it over copies
+// nothing. The bitmap must outlive the view.
+class TOcrPage {
+ public:
+  TOcrPage(const MonoBitmap& page) : mono_(&page) {}      // NOLINT: implicit on purpose
+  TOcrPage(const ColourBitmap& page) : colour_(&page) {}  // NOLINT
+  TOcrPage(const Picture& page)                           // NOLINT
+      : mono_(page.isMonochrome() ? &page.mono() : nullptr),
+        colour_(page.isMonochrome() ? nullptr : &page.colour()) {}
+
+  // Exactly one of them is set.
+  const MonoBitmap* mono() const { return mono_; }
+  const ColourBitmap* colour() const { return colour_; }
+  int width() const { return mono_ ? mono_->width() : colour_->width(); }
+  int height() const { return mono_ ? mono_->height() : colour_->height(); }
+
+ private:
+  const MonoBitmap* mono_ = nullptr;
+  const ColourBitmap* colour_ = nullptr;
+};
+
 // How the reader looks for text in the area it is given.
 enum class TOcrLayout {
   Page,   // blocks, columns and lines found by the reader: a whole page
@@ -41,7 +63,7 @@ class IOcrReader {
 
   // The page the next reads look at, copied; a monochrome page reads as
   // black on white. dpi is the page's resolution, 0 when not known.
-  virtual void SetPage(const Picture& page, int dpi) = 0;
+  virtual void SetPage(TOcrPage page, int dpi) = 0;
   // The symbols inside area (the whole page when null), in reading order.
   // Nothing before SetPage or when the reader is not available; never throws
   // for what the page holds.

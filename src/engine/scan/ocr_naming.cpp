@@ -230,7 +230,7 @@ int Median(std::vector<int> v) {
 // The bands of the page's glyphs (those inside the area), from the top,
 // and for every glyph the height of its line's middle glyph (0 for glyphs
 // not read).
-std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>& glyphs,
+std::vector<Band> Bands(TOcrPage page, const std::vector<TSegmentedGlyph>& glyphs,
                         const TOcrNamingOptions& options, int& lineCount, std::vector<int>& lineHeight) {
   TRect limit{0, 0, page.width(), page.height()};
   if (options.area) {
@@ -294,7 +294,7 @@ std::vector<Band> Bands(const Picture& page, const std::vector<TSegmentedGlyph>&
 // Reads bands [first, first + count) at once, band first + k with reader k
 // on a thread of its own (reader 0 on this one). A reader gets the page
 // before its first read, on its thread, as the copy costs time too.
-void ReadBands(const std::vector<IOcrReader*>& readers, std::vector<bool>& hasPage, const Picture& page,
+void ReadBands(const std::vector<IOcrReader*>& readers, std::vector<bool>& hasPage, TOcrPage page,
                int dpi, const std::vector<Band>& bands, std::size_t first, std::size_t count,
                std::vector<std::vector<TOcrSymbol>>& symbols) {
   std::vector<std::exception_ptr> errors(count);
@@ -343,7 +343,7 @@ int Typical(const std::vector<TGlyphReading>& readings, const std::vector<int>& 
 
 }  // namespace
 
-TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Picture& page,
+TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, TOcrPage page,
                            const std::vector<TSegmentedGlyph>& glyphs, const TOcrNamingOptions& options) {
   if (readers.empty() || !readers[0]) throw ZorError("no text reader");
   if (!readers[0]->Available()) throw ZorError(readers[0]->UnavailableMessage());
@@ -399,7 +399,7 @@ TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Pictur
   return out;
 }
 
-TOcrNaming NameGlyphsByOcr(IOcrReader& reader, const Picture& page, const std::vector<TSegmentedGlyph>& glyphs,
+TOcrNaming NameGlyphsByOcr(IOcrReader& reader, TOcrPage page, const std::vector<TSegmentedGlyph>& glyphs,
                            const TOcrNamingOptions& options) {
   return NameGlyphsByOcr(std::vector<IOcrReader*>{&reader}, page, glyphs, options);
 }

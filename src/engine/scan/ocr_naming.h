@@ -92,13 +92,13 @@ std::vector<TGlyphReading> MatchOcrSymbols(const std::vector<TSegmentedGlyph>& g
 // glyphs and picks the glyphs to name, until enough characters are named,
 // reading stops naming new ones, or the lines run out. Throws ZorError with
 // the reader's message when the reader is not available.
-TOcrNaming NameGlyphsByOcr(IOcrReader& reader, const Picture& page,
+TOcrNaming NameGlyphsByOcr(IOcrReader& reader, TOcrPage page,
                            const std::vector<TSegmentedGlyph>& glyphs,
                            const TOcrNamingOptions& options = {});
 // The same with several readers (none null), each on a thread of its own
 // reading the bands after the first reader's: faster, and the same outcome
 // as with one reader. Each reader gets the page (SetPage) here.
-TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, const Picture& page,
+TOcrNaming NameGlyphsByOcr(const std::vector<IOcrReader*>& readers, TOcrPage page,
                            const std::vector<TSegmentedGlyph>& glyphs,
                            const TOcrNamingOptions& options = {});
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/picture.h"
+#include "engine/recognition/ocr_reader.h"
 
 namespace zor {
 
@@ -18,6 +18,6 @@ struct GreyPage {
 
 // Monochrome: black 0, white 255. Colour: the luminance of each pixel, as
 // the black-and-white conversion judges it.
-GreyPage ToGreyPage(const Picture& page);
+GreyPage ToGreyPage(TOcrPage page);
 
 }  // namespace zor

@@ -12,7 +12,7 @@ class NoOcrReader final : public IOcrReader {
     return "Reading characters (OCR) is not available: this build of the program has no "
            "Tesseract. Build it with the Debian packages libtesseract-dev and tesseract-ocr-eng.";
   }
-  void SetPage(const Picture&, int) override {}
+  void SetPage(TOcrPage, int) override {}
   std::vector<TOcrSymbol> Read(const TRect*, TOcrLayout) override { return {}; }
 };
 

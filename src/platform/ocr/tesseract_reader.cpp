@@ -44,7 +44,7 @@ class TesseractReader final : public IOcrReader {
     return message_;
   }
 
-  void SetPage(const Picture& page, int dpi) override {
+  void SetPage(TOcrPage page, int dpi) override {
     page_ = ToGreyPage(page);
     dpi_ = dpi > 0 ? dpi : kDefaultDpi;
   }

@@ -175,7 +175,7 @@ class FakeReader : public IOcrReader {
       : page_(std::move(page)), available_(available) {}
   bool Available() const override { return available_; }
   std::string UnavailableMessage() const override { return available_ ? "" : "install tesseract-ocr-eng"; }
-  void SetPage(const Picture& page, int dpi) override {
+  void SetPage(TOcrPage page, int dpi) override {
     pageWidth = page.width();
     this->dpi = dpi;
     ++pagesSet;
