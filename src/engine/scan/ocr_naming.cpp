@@ -7,8 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "engine/core/errors.h"
 #include "engine/core/char_index.h"
+#include "engine/core/errors.h"
 
 namespace zor {
 namespace {
@@ -211,7 +211,8 @@ struct Band {
 };
 
 // A line whose middle glyph is lower than this share of the middle line's
-// is a "line" of specks, as noise on a poor scan gives: no text to read.
+// (weighed by ink) is a "line" of specks, as noise on a poor scan gives: no
+// text to read.
 constexpr double kSpeckLine = 0.4;
 // A glyph names nothing when lower than this share of its line's middle
 // glyph, or than kLeastHeight pixels: the reader reads specks as letters.
@@ -252,9 +253,25 @@ std::vector<Band> Bands(TOcrPage page, const std::vector<TSegmentedGlyph>& glyph
     for (int g : members) h.push_back(glyphs[std::size_t(g)].box.Bottom - glyphs[std::size_t(g)].box.Top);
     middle[number] = Median(std::move(h));
   }
-  std::vector<int> middles;
-  for (const auto& [number, h] : middle) middles.push_back(h);
-  const int middleLine = Median(middles);
+  // The middle line by area of ink boxes: on a noisy page lines of specks
+  // can outnumber the lines of text many times, but not outweigh them.
+  std::vector<std::pair<int, long long>> weighted;  // (middle height, area of the line's boxes)
+  long long total = 0;
+  for (const auto& [number, members] : byLine) {
+    long long area = 0;
+    for (int g : members) {
+      const TRect& b = glyphs[std::size_t(g)].box;
+      area += (long long)(b.Right - b.Left) * (b.Bottom - b.Top);
+    }
+    weighted.push_back({middle[number], area});
+    total += area;
+  }
+  std::sort(weighted.begin(), weighted.end());
+  int middleLine = 0;
+  for (long long sum = 0; const auto& [h, area] : weighted) {
+    middleLine = h;
+    if ((sum += area) * 2 >= total) break;
+  }
   lineHeight.assign(glyphs.size(), 0);
   std::vector<Band> lines;
   for (auto& [number, members] : byLine) {

@@ -361,6 +361,19 @@ TEST(NameGlyphsByOcr, SpecksAndGlyphsOfTwoLinesAreNotNamed) {
   EXPECT_EQ(reader.areas.size(), 2u);
 }
 
+TEST(NameGlyphsByOcr, LinesOfSpecksAreSkippedEvenWhenTheyOutnumberTheText) {
+  TextPage page = MakeTextPage({"x", "abcdefgh", "y", "z", "ijklmnop", "w", "v", "u"});
+  for (auto& g : page.glyphs)
+    if (g.line != 1 && g.line != 4) g.box = {g.box.Left, g.box.Top, g.box.Left + 2, g.box.Top + 2};
+  FakeReader reader(page.symbols);
+  TOcrNamingOptions options;
+  options.linesPerRead = 1;
+  const TOcrNaming n = NameGlyphsByOcr(reader, page.picture, page.glyphs, options);
+  EXPECT_EQ(n.lines, 2);
+  EXPECT_EQ(reader.areas.size(), 2u);
+  EXPECT_EQ(PickedNames(n), "abcdefghijklmnop");
+}
+
 TEST(NameGlyphsByOcr, NoGlyphsNoReads) {
   const TextPage page = MakeTextPage({"abc"});
   FakeReader reader(page.symbols);
