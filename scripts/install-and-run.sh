@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 # shellcheck disable=SC2086
-zorbalin_apt_install $BUILD_PACKAGES $FONT_PACKAGES
+zorbalin_apt_install $BUILD_PACKAGES $RUN_PACKAGES $FONT_PACKAGES
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORBALIN_BUILD_TESTS=OFF
 cmake --build build --parallel

@@ -1,10 +1,16 @@
 # Debian 12 packages the project needs. Sourced by the setup scripts.
 
 # To build and test the program; the tests read DejaVu (TrueType) and the
-# URW base fonts (Type 1 and CFF).
+# URW base fonts (Type 1 and CFF), and characters with Tesseract's English
+# language data.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libleptonica-dev xvfb xauth fonts-dejavu-core fonts-urw-base35"
+  libleptonica-dev libtesseract-dev tesseract-ocr-eng xvfb xauth fonts-dejavu-core
+  fonts-urw-base35"
+
+# To run the program: reading the characters of a page (OCR) needs the
+# English language data; without it the program works by clicks alone.
+RUN_PACKAGES="tesseract-ocr-eng"
 
 # The fonts of the default database: exactly the font files of these packages
 # are catalogued, so the default is the same on every machine.
