@@ -1,38 +1,24 @@
 #include "engine/generator/build_database.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/errors.h"
 #include "engine/core/worker_pool.h"
 #include "engine/generator/batching_writer.h"
 #include "engine/generator/build_jobs.h"
+#include "engine/generator/database_creation.h"
 #include "engine/generator/parallel_renderer.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
 
 namespace zor {
 
-namespace {
-
-void EnsureDatabase(const TDatabase& db) {
-  TDatabaseHandles handles;
-  handles.SetDatabaseDirectory(0, db.DataDirectory());
-  if (handles.DatabaseHasCatalogue(0)) return;
-  std::error_code ec;
-  std::filesystem::create_directories(db.DataDirectory(), ec);
-  if (!handles.CreateDatabase(0))
-    throw ZorError("Cannot create a database in " + db.DataDirectory());
-  handles.CloseDatabase(0);
-}
-
-}  // namespace
-
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
-                          int jobsCount, IBuildProgress* progress, CatalogueBatching batching) {
+                          int jobsCount, IBuildProgress* progress, CatalogueBatching batching,
+                          const WriteLockPolicy& lock) {
   BuildResult result;
-  EnsureDatabase(db);
+  const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
+  EnsureDatabase(db, held);
   RequireCountsFormPatterns(db);
   // A build stopped between its catalogue write and the sorted rewrite left
   // the sorted catalogue behind; a build with nothing to add still mends it.

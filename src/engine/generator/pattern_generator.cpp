@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/errors.h"
+#include "engine/generator/database_creation.h"
 
 namespace zor {
 
@@ -231,7 +232,9 @@ void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontE
   }
 }
 
-std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed) {
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const TDatabaseWriteLock& held) {
+  RequireWriteLock(db, held);
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
   RequireCountsFormPatterns(db);
@@ -255,8 +258,21 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
   return number;
 }
 
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const WriteLockPolicy& policy) {
+  const TDatabaseWriteLock lock = TDatabaseWriteLock::Acquire(db.DataDirectory(), policy);
+  return StoreFontPatterns(db, std::move(entry), computed, lock);
+}
+
 std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
-                          IGeneratorStatus* status) {
+                          IGeneratorStatus* status, const WriteLockPolicy& policy) {
+  const TDatabaseWriteLock lock = TDatabaseWriteLock::Acquire(db.DataDirectory(), policy);
+  return GenerateFont(db, std::move(entry), rasteriser, status, lock);
+}
+
+std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
+                          IGeneratorStatus* status, const TDatabaseWriteLock& held) {
+  RequireWriteLock(db, held);
   // The number only labels the status line here; storing looks it up again.
   TFontEntry key = entry;
   key.Name = StoredName(key.Name);
@@ -264,7 +280,7 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
   if (number < 0) number = db.FontCount();
   const ComputedFont computed = ComputeFontPatterns(entry, rasteriser, status, number);
   if (!computed.complete) return -1;
-  return StoreFontPatterns(db, entry, computed);
+  return StoreFontPatterns(db, entry, computed, held);
 }
 
 void AppendLogLine(const TDatabase& db, const std::string& line) { AppendLogLines(db, {line}); }
