@@ -7,6 +7,7 @@
 #include "engine/generator/batching_writer.h"
 #include "engine/generator/build_jobs.h"
 #include "engine/generator/database_creation.h"
+#include "engine/generator/generator_log.h"
 #include "engine/generator/parallel_renderer.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
@@ -20,6 +21,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
   EnsureDatabase(db, held);
   RequireCountsFormPatterns(db);
+  RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
   // the sorted catalogue behind; a build with nothing to add still mends it.
   if (db.SortedRecordCount() != db.FontCount() && !db.RebuildSortedCatalogue())

@@ -1,11 +1,7 @@
 #include "engine/generator/pattern_generator.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <vector>
 
 #include "engine/core/errors.h"
@@ -238,6 +234,7 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
   RequireCountsFormPatterns(db);
+  RequireUsableLog(db);
   entry.Name = StoredName(entry.Name);
   std::int32_t number = db.FindFontEntry(entry, false);
   const bool isNew = number < 0;
@@ -273,6 +270,7 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
 std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
                           IGeneratorStatus* status, const TDatabaseWriteLock& held) {
   RequireWriteLock(db, held);
+  RequireUsableLog(db);
   // The number only labels the status line here; storing looks it up again.
   TFontEntry key = entry;
   key.Name = StoredName(key.Name);
@@ -281,29 +279,6 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
   const ComputedFont computed = ComputeFontPatterns(entry, rasteriser, status, number);
   if (!computed.complete) return -1;
   return StoreFontPatterns(db, entry, computed, held);
-}
-
-void AppendLogLine(const TDatabase& db, const std::string& line) { AppendLogLines(db, {line}); }
-
-void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  const std::string path = ResolvePath(db.DataDirectory(), "info.txt");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  ::close(fd);
 }
 
 }  // namespace zor

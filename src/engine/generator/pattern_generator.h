@@ -9,6 +9,7 @@
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/write_lock.h"
+#include "engine/generator/generator_log.h"
 #include "engine/generator/rasteriser.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/features.h"
@@ -113,13 +114,6 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
                           IGeneratorStatus* status, const WriteLockPolicy& policy = {});
 std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
                           IGeneratorStatus* status, const TDatabaseWriteLock& held);
-
-// Appends one line and CR LF to the database's info.txt (created when
-// missing) and closes it again. A line that cannot be written is dropped:
-// the log must not stop a generation.
-void AppendLogLine(const TDatabase& db, const std::string& line);
-// Several lines appended with one write, as AppendLogLine does each.
-void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines);
 
 // The 1-bit ink box of a whole bitmap (inclusive), read word by word; false
 // when there is no ink.
