@@ -11,15 +11,14 @@
 #include "engine/generator/parallel_renderer.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
+#include "engine/generator/twin_finder.h"
 
 namespace zor {
 
-BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
-                          int jobsCount, IBuildProgress* progress, CatalogueBatching batching,
-                          const WriteLockPolicy& lock) {
-  BuildResult result;
-  const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
-  EnsureDatabase(db, held);
+namespace {
+
+void BuildLocked(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser, int jobsCount,
+                 IBuildProgress* progress, CatalogueBatching batching, BuildResult& result) {
   RequireCountsFormPatterns(db);
   RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
@@ -30,7 +29,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   const std::vector<TFontEntry> todo = PrepareBuildJobs(db, std::move(jobs), result, progress);
   const int total = static_cast<int>(todo.size());
   if (progress) progress->Progress(0, total, "");
-  if (todo.empty()) return result;
+  if (todo.empty()) return;
 
   int threads = jobsCount > 0 ? jobsCount : UsableCores();
   threads = std::clamp(threads, 1, total);
@@ -45,7 +44,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     TDirectPictureSink pictures;
     TBatchingWriter writer(db, result, progress, total, pictures, batching);
     WriteFonts(writer, todo, [&](std::size_t i) { return RenderFont(todo[i], *rasterisers.front()); });
-    return result;
+    return;
   }
   // The calling thread writes (worker 0); the others render and save.
   TParallelRenderer renderer(todo, 2 * rasterisers.size());
@@ -62,6 +61,31 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     } stop{renderer};
     WriteFonts(writer, todo, [&](std::size_t i) { return renderer.Take(i); });
   });
+}
+
+}  // namespace
+
+BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
+                          int jobsCount, IBuildProgress* progress, CatalogueBatching batching,
+                          const WriteLockPolicy& lock) {
+  BuildResult result;
+  const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
+  EnsureDatabase(db, held);
+  try {
+    BuildLocked(db, std::move(jobs), std::move(makeRasteriser), jobsCount, progress, batching, result);
+  } catch (...) {
+    // The fonts catalogued before the failure have their groups too; a
+    // build that added nothing leaves the database as it was.
+    if (!result.added.empty()) {
+      try {
+        UpdateTwinGroups(db, held);
+      } catch (...) {
+        // The build's own failure is the one to report.
+      }
+    }
+    throw;
+  }
+  UpdateTwinGroups(db, held);
   return result;
 }
 

@@ -71,8 +71,10 @@ struct CatalogueBatching {
 // and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
 // threads (0: one per core) but written on the calling thread in the jobs'
 // order, so the files do not depend on the thread count or the batching.
-// The build holds the database's write lock from start to end, taken as
-// lock says (the directory is created first when missing).
+// At the end (after a failure too, when fonts were added) the twin groups
+// (TWINS.TXT) are recomputed for the whole catalogue. The build holds the database's write
+// lock from start to end, taken as lock says (the directory is created
+// first when missing).
 // Throws ZorError when another writer is at work and lock does not wait, or
 // when the database cannot be created or written; fonts written completely
 // until then stay catalogued.

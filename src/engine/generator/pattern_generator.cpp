@@ -6,6 +6,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/generator/database_creation.h"
+#include "engine/generator/twin_finder.h"
 
 namespace zor {
 
@@ -252,6 +253,7 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
     throw ZorError("Cannot enter \"" + EntryTitle(entry) + "\" in the catalogue " +
                    db.CatalogueFileName() + " as font " + std::to_string(number));
   AppendLogLine(db, "");
+  UpdateTwinGroups(db, held);
   return number;
 }
 

@@ -81,7 +81,8 @@ ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rast
 // Writes a complete computation into the database: looks the font up, logs
 // its line, writes the 62 counts-form records (with each character's error
 // line), enters a new font in the catalogue and logs an empty line. A known
-// font keeps its catalogue record and number. Returns the font number.
+// font keeps its catalogue record and number; then the twin groups are
+// recomputed (TWINS.TXT). Returns the font number.
 // Throws ZorError when a pattern record or the catalogue cannot be written,
 // or when computed is incomplete. Holds the database's write lock while it
 // writes, taken as policy says (throwing when another writer is at work and
