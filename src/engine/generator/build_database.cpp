@@ -47,7 +47,7 @@ void BuildLocked(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory mak
     return;
   }
   // The calling thread writes (worker 0); the others render and save.
-  TParallelRenderer renderer(todo, 2 * rasterisers.size());
+  TParallelRenderer renderer(todo, 4 * rasterisers.size());
   TBatchingWriter writer(db, result, progress, total, renderer, batching);
   TWorkerPool pool(threads + 1);
   pool.Run([&](int worker) {
