@@ -3,8 +3,9 @@
 # killed with SIGKILL at random moments, then checked (whole catalogue
 # records, all 62 pattern records of every catalogued font, the sorted
 # catalogue in step, a new run completing the work; settings old or new,
-# never a mix). Prints the trials, how many were interrupted, and the
-# inconsistencies found.
+# never a mix). Prints the trials, how many were interrupted (killed while
+# still running; the kills are spread over the quickest of a few warm runs,
+# so that most land during the work), and the inconsistencies found.
 #
 #   bench/kill_trials.sh [TRIALS]      (default 200 of each kind)
 #

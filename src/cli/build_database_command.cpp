@@ -26,7 +26,7 @@ namespace {
 
 const char kBuildHelp[] =
     "usage: zorbalin-cli build-database DIR [--family PATTERN]... [--files-from LIST]\n"
-    "                                   [--jobs N] [--verbose]\n"
+    "                                   [--jobs N] [--verbose] [--wait]\n"
     "\n"
     "Creates the database in DIR if needed and adds every installed scalable font\n"
     "style not catalogued yet that holds all 62 characters, or only those whose\n"
@@ -35,7 +35,9 @@ const char kBuildHelp[] =
     "per core); the files do not depend on N. With --files-from only the font\n"
     "files named in LIST (one path a line) are considered, so the same list gives\n"
     "the same database on every machine. Font styles that cannot be catalogued\n"
-    "(missing characters, not installed) are counted; --verbose names each.\n";
+    "(missing characters, not installed) are counted; --verbose names each.\n"
+    "While another program writes the database, the build fails; with --wait it\n"
+    "waits until the other writer is done.\n";
 
 // A bar on the terminal; nothing when stderr is not one.
 class BarProgress : public IBuildProgress {
@@ -116,7 +118,8 @@ class BuildDatabaseCommand : public Command {
                                    {{"--family", true, true},
                                     {"--files-from", true, false},
                                     {"--jobs", true, false},
-                                    {"--verbose", false, false}});
+                                    {"--verbose", false, false},
+                                    {"--wait", false, false}});
     help_ = a.flag("--help");
     if (help_) return;
     Require(a.positional.size() == 1, "build-database needs exactly one DIR");
@@ -124,6 +127,7 @@ class BuildDatabaseCommand : public Command {
     patterns_ = a.values("--family");
     if (auto f = a.value("--files-from")) filesFrom_ = *f;
     verbose_ = a.flag("--verbose");
+    wait_ = a.flag("--wait");
     if (auto j = a.value("--jobs")) jobs_ = ParseIntOption("--jobs", *j, 1, 1024);
   }
   int Run(std::ostream& out, std::ostream& err) override {
@@ -150,7 +154,7 @@ class BuildDatabaseCommand : public Command {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
         return std::make_unique<FreeTypeRasteriser>(listed);
       };
-      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar);
+      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, {}, WaitPolicy(wait_, err));
       rejected = bar.rejected();
     }
     if (verbose_)
@@ -170,6 +174,7 @@ class BuildDatabaseCommand : public Command {
   std::vector<std::string> patterns_;
   std::string filesFrom_;
   bool verbose_ = false;
+  bool wait_ = false;
   int jobs_ = 0;
 };
 

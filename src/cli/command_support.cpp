@@ -77,4 +77,13 @@ void WriteRect(JsonWriter& j, const TRect& r) {
   j.beginArray().value(r.Left).value(r.Top).value(r.Right).value(r.Bottom).endArray();
 }
 
+WriteLockPolicy WaitPolicy(bool wait, std::ostream& err) {
+  WriteLockPolicy policy;
+  policy.wait = wait;
+  policy.onWait = [&err](const std::string& dir) {
+    err << "zorbalin-cli: waiting for another writer of " << dir << " ...\n" << std::flush;
+  };
+  return policy;
+}
+
 }  // namespace zor::cli

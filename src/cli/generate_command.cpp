@@ -12,6 +12,7 @@
 #include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
+#include "engine/generator/database_creation.h"
 #include "engine/generator/font_list.h"
 #include "engine/generator/pattern_generator.h"
 #include "platform/fonts/font_catalog.h"
@@ -21,47 +22,35 @@ namespace zor::cli {
 namespace {
 
 const char kGenerateHelp[] =
-    "usage: zorbalin-cli generate [--data DIR] ENTRY...\n"
+    "usage: zorbalin-cli generate [--data DIR] [--wait] ENTRY...\n"
     "\n"
     "Runs the pattern generator for each entry of the installed-font list (as\n"
     "'fonts' prints them, e.g. \"DejaVu Sans <bol>\"), with foundry code PRI and\n"
-    "picture number 1. A directory without a database gets a new, empty one.\n";
-
-// Makes an empty database in dir (created when missing) unless it has one.
-void EnsureDatabase(const std::string& dir) {
-  if (HoldsCatalogue(dir)) return;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  TDatabaseHandles handles;
-  handles.SetDatabaseDirectory(1, dir);
-  if (!handles.CreateDatabase(1))
-    throw ZorError("cannot create a font database in " + dir +
-                   (ec ? ": " + ec.message() : std::string()));
-}
+    "picture number 1. A directory without a database gets a new, empty one.\n"
+    "While another program writes the database, generate fails; with --wait it\n"
+    "waits until the other writer is done.\n";
 
 class GenerateCommand : public Command {
  public:
   explicit GenerateCommand(const std::vector<std::string>& args) {
-    const ParsedArgs a = ParseArgs("generate", args, {{"--data", true, false}});
+    const ParsedArgs a = ParseArgs("generate", args, {{"--data", true, false}, {"--wait", false, false}});
     help_ = a.flag("--help");
     if (help_) return;
     Require(!a.positional.empty(), "generate needs at least one ENTRY of the installed-font list");
     entries_ = a.positional;
     data_ = a.value("--data");
+    wait_ = a.flag("--wait");
   }
   int Run(std::ostream& out, std::ostream& err) override {
     if (help_) {
       out << kGenerateHelp;
       return 0;
     }
-    std::string dir;
-    if (data_) {
-      dir = NormaliseDataDirectory(*data_);
-      EnsureDatabase(dir);
-    } else {
-      dir = ResolveDataDirectory(std::nullopt);
-    }
+    const std::string dir = data_ ? NormaliseDataDirectory(*data_) : ResolveDataDirectory(std::nullopt);
     TDatabase db(dir);
+    // One writer at a time; the lock is held for the whole command.
+    const TDatabaseWriteLock lock = LockDatabaseForWriting(dir, WaitPolicy(wait_, err));
+    if (data_) EnsureDatabase(db, lock);
     auto rasteriser = MakeFreeTypeRasteriser();
     int failed = 0;
     for (const std::string& text : entries_) {
@@ -75,7 +64,7 @@ class GenerateCommand : public Command {
           entry.Name = family;
       }
       try {
-        const std::int32_t number = GenerateFont(db, entry, *rasteriser, nullptr);
+        const std::int32_t number = GenerateFont(db, entry, *rasteriser, nullptr, lock);
         out << DisplayText(EntryTitle(entry)) << ": font " << number << "\n";
       } catch (const ZorError& e) {
         err << "zorbalin-cli: " << text << ": " << e.what() << "\n";
@@ -89,6 +78,7 @@ class GenerateCommand : public Command {
   bool help_ = false;
   std::vector<std::string> entries_;
   std::optional<std::string> data_;
+  bool wait_ = false;
 };
 
 }  // namespace

@@ -210,8 +210,11 @@ class DamagedDatabase : public ::testing::TestWithParam<DamageCase> {
       }
       return;
     }
-    // A failure leaves the database as it was.
-    EXPECT_EQ(robust::Snapshot(dir_), dataBefore) << "a failed command changed the database";
+    // A failure leaves the database as it was; a writer's lock file, made
+    // before it found the damage, holds nothing.
+    auto dataAfter = robust::Snapshot(dir_);
+    if (!readsOnly && !dataBefore.count(".lock") && dataAfter[".lock"].empty()) dataAfter.erase(".lock");
+    EXPECT_EQ(dataAfter, dataBefore) << "a failed command changed the database";
     EXPECT_EQ(o.code, 1) << o.err;
     // One line, and only the message: no warnings before it.
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;

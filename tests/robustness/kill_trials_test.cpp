@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -91,26 +93,46 @@ class KillTrials : public ::testing::Test {
     config_ = box_.str() + "config";
     fs::create_directories(config_);
     list_ = box_.str() + "fonts.txt";
-    std::ofstream(list_) << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"
-                         << "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf\n"
-                         << "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf\n"
-                         << "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\n";
+    // Enough fonts that the build's writing, not the program's start,
+    // takes most of a run, so most kills land in the middle of it.
+    std::ofstream list(list_);
+    for (const char* f : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSerif-Bold", "DejaVuSansMono",
+                          "DejaVuSansMono-Bold"})
+      list << "/usr/share/fonts/truetype/dejavu/" << f << ".ttf\n";
+    for (const char* family : {"NimbusRoman", "NimbusSans", "NimbusMonoPS"})
+      for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+        list << "/usr/share/fonts/opentype/urw-base35/" << family << "-" << style << ".otf\n";
   }
 
-  // The complete run into `dir`, and how long it took (to spread the kills over).
-  std::chrono::microseconds Complete(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
+  // The complete run into `dir`, and how long a run takes (to spread the
+  // kills over): the quickest of three runs after a first that warms the
+  // caches. A cold first run takes several times as long as the trials'
+  // runs, and on a shared machine one run may be slow: kills spread over
+  // such a time would often land after a trial's run had finished.
+  std::chrono::microseconds Complete(const std::function<std::vector<std::string>(const std::string& dir)>& command,
+                                     const std::string& dir) {
     robust::RunOptions o;
     o.configDir = config_;
-    const robust::Outcome done = robust::RunCli(args, o);
-    EXPECT_EQ(done.code, 0) << done.err;
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string scratch = box_.str() + "scratch/";
+    EXPECT_EQ(robust::RunCli(command(scratch), o).code, 0);
+    fs::remove_all(scratch);
+    auto quickest = std::chrono::microseconds::max();
+    for (int run = 0; run < 3; ++run) {
+      const std::string into = run == 0 ? dir : scratch;
+      const auto start = std::chrono::steady_clock::now();
+      const robust::Outcome done = robust::RunCli(command(into), o);
+      EXPECT_EQ(done.code, 0) << done.err;
+      quickest = std::min(quickest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+      fs::remove_all(scratch);
+    }
+    return quickest;
   }
 
   // Kill trials of a command whose arguments name the database as `dir`.
   Totals Trials(const std::function<std::vector<std::string>(const std::string& dir)>& command, int count) {
     const std::string complete = box_.str() + "complete/";
-    const auto duration = Complete(command(complete));
+    const auto duration = Complete(command, complete);
     std::mt19937 random = Random();
     std::uniform_int_distribution<long long> when(0, duration.count());
     Totals t;
@@ -136,7 +158,8 @@ class KillTrials : public ::testing::Test {
       for (const auto& p : problems) ADD_FAILURE() << "trial " << trial << ": " << p;
       fs::remove_all(dir);
     }
-    std::printf("kill trials: %d, interrupted %d, inconsistent %d\n", t.trials, t.interrupted, t.inconsistent);
+    std::printf("kill trials: %d, interrupted %d (%d %%), inconsistent %d\n", t.trials, t.interrupted,
+                t.trials ? 100 * t.interrupted / t.trials : 0, t.inconsistent);
     return t;
   }
 
@@ -199,7 +222,8 @@ TEST_F(KillTrials, SettingsWrites) {
     // A temporary file left by the kill is never read as the settings.
     EXPECT_EQ(ReadIniValue(ini, "Zorbalin", "DataDir"), std::optional<std::string>("/data/"));
   }
-  std::printf("kill trials: %d, interrupted %d, inconsistent %d\n", t.trials, t.interrupted, t.inconsistent);
+  std::printf("kill trials: %d, interrupted %d (%d %%), inconsistent %d\n", t.trials, t.interrupted,
+              t.trials ? 100 * t.interrupted / t.trials : 0, t.inconsistent);
   EXPECT_EQ(t.inconsistent, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/write_lock.h"
 #include "engine/generator/rasteriser.h"
 
 namespace zor {
@@ -70,9 +71,15 @@ struct CatalogueBatching {
 // and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
 // threads (0: one per core) but written on the calling thread in the jobs'
 // order, so the files do not depend on the thread count or the batching.
-// Throws ZorError when the database cannot be created or written; fonts
-// written completely until then stay catalogued.
+// At the end (after a failure too, when fonts were added) the twin groups
+// (TWINS.TXT) are recomputed for the whole catalogue. The build holds the database's write
+// lock from start to end, taken as lock says (the directory is created
+// first when missing).
+// Throws ZorError when another writer is at work and lock does not wait, or
+// when the database cannot be created or written; fonts written completely
+// until then stay catalogued.
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
-                          int jobsCount, IBuildProgress* progress = nullptr, CatalogueBatching batching = {});
+                          int jobsCount, IBuildProgress* progress = nullptr, CatalogueBatching batching = {},
+                          const WriteLockPolicy& lock = {});
 
 }  // namespace zor

@@ -1,14 +1,12 @@
 #include "engine/generator/pattern_generator.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <vector>
 
 #include "engine/core/errors.h"
+#include "engine/generator/database_creation.h"
+#include "engine/generator/twin_finder.h"
 
 namespace zor {
 
@@ -231,10 +229,13 @@ void WriteFontPatterns(TDatabase& db, TPatternRecordWriter& writer, const TFontE
   }
 }
 
-std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed) {
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const TDatabaseWriteLock& held) {
+  RequireWriteLock(db, held);
   if (!computed.complete)
     throw ZorError("The patterns of \"" + EntryTitle(entry) + "\" are incomplete and were not stored");
   RequireCountsFormPatterns(db);
+  RequireUsableLog(db);
   entry.Name = StoredName(entry.Name);
   std::int32_t number = db.FindFontEntry(entry, false);
   const bool isNew = number < 0;
@@ -252,11 +253,26 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
     throw ZorError("Cannot enter \"" + EntryTitle(entry) + "\" in the catalogue " +
                    db.CatalogueFileName() + " as font " + std::to_string(number));
   AppendLogLine(db, "");
+  UpdateTwinGroups(db, held);
   return number;
 }
 
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const WriteLockPolicy& policy) {
+  const TDatabaseWriteLock lock = TDatabaseWriteLock::Acquire(db.DataDirectory(), policy);
+  return StoreFontPatterns(db, std::move(entry), computed, lock);
+}
+
 std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
-                          IGeneratorStatus* status) {
+                          IGeneratorStatus* status, const WriteLockPolicy& policy) {
+  const TDatabaseWriteLock lock = TDatabaseWriteLock::Acquire(db.DataDirectory(), policy);
+  return GenerateFont(db, std::move(entry), rasteriser, status, lock);
+}
+
+std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
+                          IGeneratorStatus* status, const TDatabaseWriteLock& held) {
+  RequireWriteLock(db, held);
+  RequireUsableLog(db);
   // The number only labels the status line here; storing looks it up again.
   TFontEntry key = entry;
   key.Name = StoredName(key.Name);
@@ -264,30 +280,7 @@ std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& ras
   if (number < 0) number = db.FontCount();
   const ComputedFont computed = ComputeFontPatterns(entry, rasteriser, status, number);
   if (!computed.complete) return -1;
-  return StoreFontPatterns(db, entry, computed);
-}
-
-void AppendLogLine(const TDatabase& db, const std::string& line) { AppendLogLines(db, {line}); }
-
-void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  const std::string path = ResolvePath(db.DataDirectory(), "info.txt");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  ::close(fd);
+  return StoreFontPatterns(db, entry, computed, held);
 }
 
 }  // namespace zor

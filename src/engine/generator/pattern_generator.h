@@ -8,6 +8,8 @@
 #include "engine/core/mono_bitmap.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/write_lock.h"
+#include "engine/generator/generator_log.h"
 #include "engine/generator/rasteriser.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/features.h"
@@ -79,10 +81,16 @@ ComputedFont ComputeFontPatterns(const TFontEntry& entry, IGlyphRasteriser& rast
 // Writes a complete computation into the database: looks the font up, logs
 // its line, writes the 62 counts-form records (with each character's error
 // line), enters a new font in the catalogue and logs an empty line. A known
-// font keeps its catalogue record and number. Returns the font number.
+// font keeps its catalogue record and number; then the twin groups are
+// recomputed (TWINS.TXT). Returns the font number.
 // Throws ZorError when a pattern record or the catalogue cannot be written,
-// or when computed is incomplete.
-std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed);
+// or when computed is incomplete. Holds the database's write lock while it
+// writes, taken as policy says (throwing when another writer is at work and
+// policy does not wait), or with held, the lock the caller holds.
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const WriteLockPolicy& policy = {});
+std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFont& computed,
+                               const TDatabaseWriteLock& held);
 
 // The files of a computed font apart from its catalogue entry: logs the
 // font's line (with "(Neu)" when isNew) and the error line of each character
@@ -97,18 +105,16 @@ std::vector<std::string> FontLogLines(const TFontEntry& entry, bool isNew, std::
                                       const ComputedFont& computed);
 std::array<PatternRecord, kCharCount> FontRecords(const ComputedFont& computed);
 
-// ComputeFontPatterns then StoreFontPatterns. Returns the font number, or -1
-// when the status asked to abort (nothing is written then). Throws ZorError
-// when the font cannot be found, writing nothing.
+// ComputeFontPatterns then StoreFontPatterns, under the database's write
+// lock from before the computation (so a generation is not drawn in vain
+// while another writer is at work): taken as policy says, or held by the
+// caller. Returns the font number, or -1 when the status asked to abort
+// (nothing is written then). Throws ZorError when the font cannot be found
+// or another writer is at work, writing nothing.
 std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
-                          IGeneratorStatus* status);
-
-// Appends one line and CR LF to the database's info.txt (created when
-// missing) and closes it again. A line that cannot be written is dropped:
-// the log must not stop a generation.
-void AppendLogLine(const TDatabase& db, const std::string& line);
-// Several lines appended with one write, as AppendLogLine does each.
-void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines);
+                          IGeneratorStatus* status, const WriteLockPolicy& policy = {});
+std::int32_t GenerateFont(TDatabase& db, TFontEntry entry, IGlyphRasteriser& rasteriser,
+                          IGeneratorStatus* status, const TDatabaseWriteLock& held);
 
 // The 1-bit ink box of a whole bitmap (inclusive), read word by word; false
 // when there is no ink.

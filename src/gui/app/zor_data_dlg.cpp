@@ -10,6 +10,8 @@
 
 #include "engine/app/data_directory.h"
 #include "engine/app/text_table.h"
+#include "engine/generator/database_creation.h"
+#include "gui/app/error_box.h"
 #include "gui/app/zor_app.h"
 
 namespace zor {
@@ -113,7 +115,10 @@ void TZorDataDlg::NewBtnClick() {
   if (!QDir().mkdir(path)) return;
   TDatabaseHandles& h = App().handles;
   h.SetDatabaseDirectory(kDialogHandle, path.toStdString());
-  if (h.CreateDatabase(kDialogHandle)) SetDirectory(path);
+  bool created = false;
+  // Another writer at work on the new folder is told in the error box.
+  Guarded(this, [&] { created = CreateNewDatabase(h, kDialogHandle); });
+  if (created) SetDirectory(path);
   else UpdateButtons();
 }
 

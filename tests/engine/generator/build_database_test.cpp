@@ -225,6 +225,41 @@ TEST(BuildDatabaseTest, FontsBeforeAFailureStayCatalogued) {
   }
 }
 
+// A rasteriser that fails beyond what rendering turns into a rejection
+// (not a std::exception) when it is asked for "Gamma".
+struct RasteriserFault {};
+class FaultyRasteriser : public FakeRasteriser {
+ public:
+  bool SelectFont(const std::string& name, char style, FontSize size) override {
+    if (name == "Gamma") throw RasteriserFault{};
+    return FakeRasteriser::SelectFont(name, style, size);
+  }
+};
+
+std::unique_ptr<IGlyphRasteriser> MakeFaulty() {
+  auto r = std::make_unique<FaultyRasteriser>();
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+    for (char style : {' ', '2', '3'}) AddPlainFont(*r, name, style);
+  return r;
+}
+
+// The build ends at that font with its failure, whichever thread rendered
+// it, and every font before it is catalogued; workers that render later
+// fonts meanwhile neither hang the build nor end it earlier.
+TEST(BuildDatabaseTest, RendererFailureEndsTheBuildAfterTheFontsBeforeIt) {
+  std::vector<FontJob> jobs;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+    for (char style : {' ', '2', '3'}) jobs.push_back({Entry(name, "PRI", style)});
+  for (int threads : {1, 2, 5}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    EXPECT_THROW(BuildDatabase(db, jobs, MakeFaulty, threads), RasteriserFault) << threads;
+    ASSERT_EQ(db.FontCount(), 6) << threads;
+    EXPECT_EQ(db.ReadFontEntry(5).Name, "Beta") << threads;
+    EXPECT_EQ(db.SortedRecordCount(), 6) << threads;
+  }
+}
+
 // What a build stopped at any moment would leave: checked after every font.
 class CrashSafetyCheck : public IBuildProgress {
  public:

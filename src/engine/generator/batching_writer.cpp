@@ -1,0 +1,159 @@
+#include "engine/generator/batching_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/atomic_file.h"
+#include "engine/core/errors.h"
+#include "engine/generator/pattern_generator.h"
+#include "engine/core/char_index.h"
+
+namespace zor {
+
+namespace {
+
+constexpr std::int32_t kMaxPictureNumber = 32767;
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total,
+                                 IPictureSink& pictures, CatalogueBatching batching)
+    : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures), batching_(batching),
+      patterns_(db, static_cast<int>(PatternForm::Counts)) {
+  const std::vector<TFontEntry> entries = db_.ReadFontEntries();
+  for (const TFontEntry& e : entries) {
+    std::int32_t& top = highest_[TrimRight(e.Code)];
+    top = std::max(top, e.PictureNumber);
+  }
+  next_ = static_cast<std::int32_t>(entries.size());
+  lastAppend_ = Clock::now();
+}
+
+bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
+  if (!rendered.ok) {
+    Reject(entry, rendered.reason);
+  } else {
+    std::int32_t& top = highest_[TrimRight(entry.Code)];
+    if (top >= kMaxPictureNumber) {
+      Reject(entry, "the foundry has no picture number left");
+    } else {
+      entry.PictureNumber = top + 1;
+      // Saved ahead of the catalogue entry: a batch waits for its pictures.
+      pictures_.Save(db_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
+      const std::int32_t number = next_;
+      pendingRecords_.push_back(FontRecords(rendered.patterns));
+      pendingLog_.push_back(FontLogLines(entry, true, number, rendered.patterns));
+      ++next_;
+      top = entry.PictureNumber;
+      pending_.push_back(entry);
+      pendingNumbers_.push_back(number);
+      result_.added.push_back(entry);
+      result_.numbers.push_back(number);
+      if (static_cast<int>(pending_.size()) >= batching_.fonts ||
+          std::chrono::duration<double>(Clock::now() - lastAppend_).count() >= batching_.seconds)
+        Flush();
+    }
+  }
+  ++done_;
+  if (progress_) {
+    progress_->Progress(done_, total_, EntryTitle(entry));
+    if (progress_->AbortRequested()) {
+      result_.aborted = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void TBatchingWriter::Flush() {
+  lastAppend_ = Clock::now();
+  std::exception_ptr failure;
+  std::size_t ready = WritePending(failure);
+  std::exception_ptr pictureFailure;
+  const std::size_t failed = pictures_.WaitSaved(pictureFailure);
+  std::size_t saved = 0;
+  while (saved < ready && std::size_t(pendingNumbers_[saved]) < failed) ++saved;
+  if (saved < ready || (!failure && pictureFailure)) failure = pictureFailure;
+  ready = saved;
+  if (ready > 0 && !SyncFileSystem(db_.DataDirectory().empty() ? std::string(".") : db_.DataDirectory())) {
+    failure = std::make_exception_ptr(
+        ZorError("Cannot bring the pictures and patterns written to " + db_.DataDirectory() + " to disk"));
+    ready = 0;
+  }
+  if (ready > 0) {
+    const std::vector<TFontEntry> batch(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+    const std::vector<std::int32_t> numbers = db_.AppendFontEntries(batch);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      if (numbers[i] != pendingNumbers_[i])
+        throw ZorError("Cannot enter \"" + EntryTitle(pending_[i]) + "\" in the catalogue " +
+                       db_.CatalogueFileName() + " as font " + std::to_string(pendingNumbers_[i]));
+  }
+  if (failure) {
+    // Nothing after a failure is catalogued, now or at a later flush.
+    pending_.clear();
+    pendingNumbers_.clear();
+    std::rethrow_exception(failure);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+  pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
+}
+
+void TBatchingWriter::Reject(const TFontEntry& entry, const std::string& reason) {
+  result_.rejected.push_back({entry, reason});
+  if (progress_) progress_->Rejected(entry, reason);
+}
+
+// The records of the pending fonts are numbered one after the other. Where
+// a run cannot be written the fonts are tried one by one, so those before
+// the one that fails still count.
+std::size_t TBatchingWriter::WritePending(std::exception_ptr& failure) {
+  const std::size_t n = pendingRecords_.size();
+  std::size_t written = n;
+  std::vector<std::string> lines;
+  if (n > 0 && patterns_.WriteRun(pendingRecords_, pendingNumbers_.front()) < kCharCount) {
+    written = 0;
+    while (written < n) {
+      const int ch = patterns_.Write(pendingRecords_[written], pendingNumbers_[written]);
+      if (ch < kCharCount) {
+        failure = std::make_exception_ptr(ZorError("Cannot write the pattern of \"" +
+                                                   std::string(1, IndexChar(ch)) + "\" to " +
+                                                   patterns_.FileName(ch)));
+        break;
+      }
+      ++written;
+    }
+  }
+  for (std::size_t i = 0; i < std::min(n, written + 1); ++i) {
+    lines.insert(lines.end(), pendingLog_[i].begin(), pendingLog_[i].end());
+    if (i < written) lines.emplace_back();
+  }
+  AppendLogLines(db_, lines);
+  pendingRecords_.clear();
+  pendingLog_.clear();
+  return written;
+}
+
+void WriteFonts(TBatchingWriter& writer, const std::vector<TFontEntry>& todo,
+                const std::function<RenderedFont(std::size_t)>& next) {
+  try {
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+      RenderedFont r = next(i);
+      if (!writer.Store(todo[i], r)) break;
+    }
+  } catch (...) {
+    try {
+      writer.Flush();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  writer.Flush();
+}
+
+}  // namespace zor

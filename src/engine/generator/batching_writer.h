@@ -1,0 +1,67 @@
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/generator/build_database.h"
+#include "engine/generator/picture_saving.h"
+#include "engine/generator/render_font.h"
+
+namespace zor {
+
+// Writes a build's rendered fonts one by one in job order, on one thread:
+// each new font gets its picture number and font number, its picture goes
+// to the sink, and its records, log lines and catalogue entry wait for the
+// batch (one write per file then). The result is filled as fonts are added.
+class TBatchingWriter {
+ public:
+  TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total, IPictureSink& pictures,
+                  CatalogueBatching batching);
+
+  // Stores or rejects one font; false when the build is to stop.
+  bool Store(TFontEntry entry, RenderedFont& rendered);
+
+  // Writes the records and log lines of the fonts since the last batch, then
+  // catalogues them once they and their pictures are on disk. When something
+  // of a font could not be written, the fonts before it are catalogued, the
+  // rest dropped, and the first failure is thrown.
+  void Flush();
+
+ private:
+  void Reject(const TFontEntry& entry, const std::string& reason);
+  // The pending fonts' records and log lines; returns how many fonts from
+  // the first were written whole.
+  std::size_t WritePending(std::exception_ptr& failure);
+
+  using Clock = std::chrono::steady_clock;
+
+  TDatabase& db_;
+  BuildResult& result_;
+  IBuildProgress* progress_;
+  int total_;
+  IPictureSink& pictures_;
+  CatalogueBatching batching_;
+  TPatternRecordWriter patterns_;
+  int done_ = 0;
+  std::int32_t next_ = 0;
+  std::map<std::string, std::int32_t> highest_;  // picture numbers by foundry code
+  std::vector<TFontEntry> pending_;
+  std::vector<std::int32_t> pendingNumbers_;
+  std::vector<std::array<PatternRecord, kCharCount>> pendingRecords_;
+  std::vector<std::vector<std::string>> pendingLog_;
+  Clock::time_point lastAppend_;
+};
+
+// Hands the writer the fonts in order, next(i) giving font i rendered, and
+// flushes the last batch; the fonts written completely before a failure are
+// still catalogued, and the first failure is thrown.
+void WriteFonts(TBatchingWriter& writer, const std::vector<TFontEntry>& todo,
+                const std::function<RenderedFont(std::size_t)>& next);
+
+}  // namespace zor

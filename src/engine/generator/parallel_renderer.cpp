@@ -1,0 +1,101 @@
+#include "engine/generator/parallel_renderer.h"
+
+#include <algorithm>
+
+namespace zor {
+
+TParallelRenderer::TParallelRenderer(const std::vector<TFontEntry>& jobs, std::size_t window)
+    : jobs_(jobs), window_(std::max<std::size_t>(1, window)), ring_(window_) {}
+
+RenderedFont TParallelRenderer::Take(std::size_t i) {
+  RenderedFont out;
+  {
+    std::unique_lock lock(mutex_);
+    Slot& slot = ring_[i % window_];
+    // The writer waits for renders most of the time: it saves pictures then,
+    // leaving the workers to render.
+    while (slot.index != i && failedIndex_ > i) {
+      if (pictures_.HasWaiting())
+        SaveOne(lock);
+      else
+        doneCv_.wait(lock);
+    }
+    if (slot.index != i) std::rethrow_exception(workerError_);
+    out = std::move(slot.value);
+    slot.index = kNone;
+    nextWrite_ = i + 1;
+  }
+  workCv_.notify_all();
+  return out;
+}
+
+void TParallelRenderer::SaveOne(std::unique_lock<std::mutex>& lock) {
+  PictureTask task = pictures_.Take();
+  std::exception_ptr failure;
+  if (!pictures_.Failed()) {
+    lock.unlock();
+    failure = SavePictureTask(task);
+    lock.lock();
+  }
+  pictures_.Finished(task.sequence, std::move(failure));
+}
+
+void TParallelRenderer::Save(std::filesystem::path path, MonoBitmap picture, std::size_t sequence) {
+  std::unique_lock lock(mutex_);
+  while (pictures_.Full() && !pictures_.Failed()) SaveOne(lock);
+  if (pictures_.Failed()) std::rethrow_exception(pictures_.Error());
+  pictures_.Push({std::move(path), std::move(picture), sequence});
+  lock.unlock();
+  workCv_.notify_one();
+}
+
+std::size_t TParallelRenderer::WaitSaved(std::exception_ptr& failure) {
+  std::unique_lock lock(mutex_);
+  while (pictures_.HasWaiting()) SaveOne(lock);
+  doneCv_.wait(lock, [&] { return pictures_.Idle(); });
+  failure = pictures_.Error();
+  return pictures_.FirstFailed();
+}
+
+void TParallelRenderer::Work(IGlyphRasteriser& rasteriser) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workCv_.wait(lock, [&] { return stop_ || pictures_.HasWaiting() || CanRender(); });
+    if (stop_) return;
+    if (!CanRender()) {
+      SaveOne(lock);
+      doneCv_.notify_all();
+      continue;
+    }
+    const std::size_t i = next_++;
+    lock.unlock();
+    RenderedFont value;
+    try {
+      value = RenderFont(jobs_[i], rasteriser);
+    } catch (...) {
+      // RenderFont turns failures into rejections; what escapes it ends the
+      // build at this font, as it does when the writer renders alone. The
+      // fonts before it are still rendered by the other workers.
+      lock.lock();
+      if (i < failedIndex_) {
+        failedIndex_ = i;
+        workerError_ = std::current_exception();
+      }
+      doneCv_.notify_all();
+      return;
+    }
+    lock.lock();
+    ring_[i % window_] = Slot{i, std::move(value)};
+    doneCv_.notify_all();
+  }
+}
+
+void TParallelRenderer::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  workCv_.notify_all();
+}
+
+}  // namespace zor

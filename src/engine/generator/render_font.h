@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "engine/core/mono_bitmap.h"
+#include "engine/database/font_entry.h"
+#include "engine/generator/pattern_generator.h"
+#include "engine/generator/rasteriser.h"
+
+namespace zor {
+
+// What rendering hands to the writer for one font of a build.
+struct RenderedFont {
+  bool ok = false;
+  std::string reason;  // why the font is left out, when not ok
+  ComputedFont patterns;
+  MonoBitmap sample;
+};
+
+// The patterns and sample picture of one font, or why it cannot be built:
+// not installed, lacking some of the 62 characters, or the failure a
+// rendering step threw (never thrown on: one bad font must not end a build).
+RenderedFont RenderFont(const TFontEntry& entry, IGlyphRasteriser& rasteriser);
+
+}  // namespace zor
