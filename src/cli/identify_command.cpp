@@ -15,6 +15,7 @@
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/database/database_checks.h"
+#include "platform/ocr/ocr_reader_factory.h"
 #include "engine/core/char_index.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/threshold.h"
@@ -23,12 +24,16 @@ namespace zor::cli {
 namespace {
 
 const char kIdentifyHelp[] =
-    "usage: zorbalin-cli identify IMAGE (--mark X,Y[+X,Y...]=C ... | --text TEXT)\n"
+    "usage: zorbalin-cli identify IMAGE [--mark X,Y[+X,Y...]=C ... | --text TEXT]\n"
     "                            [--threshold auto|otsu|sauvola|N] [--deskew auto|off]\n"
     "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
-    "searches the font database and prints the report.\n"
+    "searches the font database and prints the report. Without --mark and --text\n"
+    "the characters are found and read on the page itself (OCR, which needs the\n"
+    "Debian package tesseract-ocr-eng): those read as A-Z, a-z or 0-9 with good\n"
+    "confidence are named, one glyph each, from the top of the page down until\n"
+    "about 40 are named.\n"
     "\n"
     "  --mark X,Y=C       a wand click at pixel X,Y selects the ink connected to it,\n"
     "                     then C (A-Z, a-z, 0-9) names it; each further +X,Y adds\n"
@@ -135,6 +140,9 @@ void Mark(TIdentificationSession& session, const MarkSpec& mark, bool byBrightne
   session.SetContext({});
 }
 
+// Readers reading bands of the page side by side.
+constexpr int kOcrReaders = 4;
+
 class IdentifyCommand : public Command {
  public:
   explicit IdentifyCommand(const std::vector<std::string>& args) {
@@ -149,7 +157,7 @@ class IdentifyCommand : public Command {
     image_ = a.positional[0];
     for (const auto& m : a.values("--mark")) marks_.push_back(ParseMarkSpec(m));
     text_ = a.value("--text");
-    Require(marks_.empty() != !text_, "identify needs --mark or --text (one of them)");
+    Require(marks_.empty() || !text_, "identify takes --mark or --text, not both");
     if (auto t = a.value("--threshold")) {
       std::string error;
       threshold_ = ParseThresholdChoice(*t, &error);
@@ -174,7 +182,7 @@ class IdentifyCommand : public Command {
       return 0;
     }
     Picture picture = LoadPictureQuietly(image_);
-    const bool automatic = text_.has_value();
+    const bool automatic = marks_.empty();
     const bool byBrightness = (threshold_ || automatic) && !picture.isMonochrome();
     const std::string dir = ResolveDataDirectory(data_);
     const TReportLimits limits{hits_ ? *hits_ : SettingValue("NumHitsPerChar", "10"),
@@ -195,7 +203,15 @@ class IdentifyCommand : public Command {
     session.SetPage(std::move(picture));
     if (byBrightness) session.MakePageInk(threshold_.value_or(ThresholdChoice{}));
     if (deskew_.value_or(automatic)) session.Straighten();
-    if (text_) session.MarkText(*text_);
+    if (text_) {
+      session.MarkText(*text_);
+    } else if (marks_.empty()) {
+      const std::vector<std::unique_ptr<IOcrReader>> readers = MakeOcrReaders(kOcrReaders);
+      if (!readers.front()->Available()) throw ZorError(readers.front()->UnavailableMessage());
+      std::vector<IOcrReader*> use;
+      for (const auto& r : readers) use.push_back(r.get());
+      session.FindCharacters(use);
+    }
     for (const auto& m : marks_) Mark(session, m, byBrightness);
     if (session.Finder().StoredCharCount() == 0)
       throw ZorError("no character of " + image_ + " could be marked, nothing to identify");

@@ -72,6 +72,8 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
     WriteRect(j, n.markedRect);
     j.key("selection_box");
     WriteRect(j, n.selectionBox);
+    j.key("source").value(NameSourceText(n.source));
+    if (n.confidence >= 0) j.key("confidence").value(n.confidence);
     j.key("counts").beginArray();
     for (const auto& c : n.counts) j.beginArray().value(int(c.Black)).value(int(c.White)).endArray();
     j.endArray();

@@ -270,6 +270,30 @@ TEST_F(CliEndToEnd, DamagedOrEmptyDatabasesAreToldNotAnsweredEmpty) {
   }
 }
 
+// Without --mark and --text the page's characters are read (OCR) and
+// named; a page without characters is an error with nothing printed.
+TEST_F(CliEndToEnd, WithoutTextTheCharactersAreReadOnThePage) {
+  const PageLayout& p = Pages()[1];
+  const Outcome o = Run({"identify", path(p.name), "--data", db_, "--json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const test::JsonValue json = test::JsonParser::Parse(o.out);
+  const test::JsonValue& chars = json["characters"];
+  ASSERT_GE(chars.items.size(), 6u);
+  for (const auto& c : chars.items) {
+    EXPECT_EQ(c["source"].text, "ocr");
+    EXPECT_GE(c["confidence"].number, 90);
+    // Each is a character of the page's text.
+    EXPECT_NE(TextOf(p).find(c["char"].text), std::string::npos) << c["char"].text;
+  }
+  EXPECT_EQ(json["conclusion"]["entries"][0]["title"].text, EntryTitle(TFontEntry{p.font, "---", 0, p.style}));
+
+  SavePictureBmp(Picture(MonoBitmap(300, 120)), path("nothing.bmp"));
+  const Outcome blank = Run({"identify", path("nothing.bmp"), "--data", db_});
+  EXPECT_EQ(blank.code, 1);
+  EXPECT_NE(blank.err.find("no characters"), std::string::npos) << blank.err;
+  EXPECT_TRUE(blank.out.empty());
+}
+
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
   const PageLayout& p = Pages()[0];
   const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",
@@ -370,7 +394,6 @@ TEST_F(CliEndToEnd, ExitCodesAndOneLineMessages) {
       {{}, 2, "no command"},
       {{"frobnicate"}, 2, "frobnicate"},
       {{"identify"}, 2, "IMAGE"},
-      {{"identify", serif, "--data", db_}, 2, "--mark or --text"},
       {{"identify", serif, "--data", db_, "--text", "x", "--mark", "1,1=a"}, 2, "--mark or --text"},
       {{"identify", serif, "--data", db_, "--mark", "1,1=%"}, 2, "%"},
       {{"identify", serif, "--data", db_, "--text", "x", "--hits", "0"}, 2, "--hits"},

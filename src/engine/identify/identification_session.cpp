@@ -8,6 +8,7 @@
 #include "engine/scan/grey_turn.h"
 #include "engine/scan/glyph_finder.h"
 #include "engine/scan/ink_pieces.h"
+#include "engine/scan/ocr_naming.h"
 #include "engine/scan/threshold.h"
 #include "engine/scan/turn.h"
 #include "engine/scan/wand.h"
@@ -250,6 +251,36 @@ void TIdentificationSession::MarkText(const std::string& text, const std::vector
     Warn(std::to_string(missing.size()) + " of the text's " + std::to_string(aligned.chars.size()) +
          " characters found no glyph and are not named: " + list);
   }
+}
+
+int TIdentificationSession::FindCharacters(const std::vector<IOcrReader*>& readers, const TRect* area,
+                                           int dpi) {
+  if (!page_.isMonochrome()) MakePageInk(preparation_.threshold);
+  const TFoundGlyphs found = FindGlyphs(page_.mono());
+  TOcrNamingOptions options;
+  if (area) options.area = *area;
+  options.dpi = dpi;
+  // The reader reads the grey page where there is one: it holds more than
+  // its black-and-white copy, in the same pixel positions.
+  const TOcrPage readPage = grey_ ? TOcrPage(*grey_) : TOcrPage(page_.mono());
+  const TOcrNaming naming = NameGlyphsByOcr(readers, readPage, found.glyphs, options);
+  const std::string outer = context_;
+  int named = 0;
+  for (const int k : naming.picked) {
+    const TGlyphReading& r = naming.readings[static_cast<std::size_t>(k)];
+    const int ch = CharIndex(r.name);
+    if (ch < 0 || finder_->SlotState(ch) != chsEmpty) continue;
+    context_ = std::string("read '") + r.name + "'";
+    const TRegion region = GlyphRegion(found.glyphs[static_cast<std::size_t>(r.glyph)]);
+    Select(&region, scReplace);
+    if (Name(ch, TNameSource::Ocr, r.confidence) == srDone) ++named;
+  }
+  context_ = outer;
+  if (named == 0)
+    throw ZorError(found.glyphs.empty() ? "the picture shows no characters to read"
+                                        : "no character of the picture could be read with confidence (" +
+                                              std::to_string(found.glyphs.size()) + " glyphs found)");
+  return named;
 }
 
 void TIdentificationSession::Run() {

@@ -7,6 +7,7 @@
 #include "engine/core/picture.h"
 #include "engine/database/database.h"
 #include "engine/recognition/marked_character.h"
+#include "engine/recognition/ocr_reader.h"
 #include "engine/recognition/pattern_finder.h"
 #include "engine/recognition/thresholds.h"
 #include "engine/recognition/ui_hooks.h"
@@ -138,6 +139,13 @@ class TIdentificationSession {
   // or colour page is taken by brightness first. Throws ZorError when no
   // character lines up.
   void MarkText(const std::string& text, const std::vector<TReadHint>& hints = {});
+  // Finds the page's glyphs and names those a text reader reads as one of
+  // A-Z, a-z, 0-9 with good confidence, one glyph per character, reading
+  // from the top until enough characters are named (inside area only, when
+  // given). The readers (at least one) read side by side. Returns how many
+  // were named. Throws ZorError with the reader's message when it cannot
+  // read, and when it names nothing.
+  int FindCharacters(const std::vector<IOcrReader*>& readers, const TRect* area = nullptr, int dpi = 0);
 
   // --- the run ---
   // Searches every stored character; warns when only one is stored.
