@@ -1,6 +1,7 @@
 #include "cli/command_factories.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -11,6 +12,8 @@
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database_checks.h"
 #include "engine/database/sorted_catalogue.h"
+#include "engine/database/twin_groups.h"
+#include "cli/identify_json.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 
@@ -76,6 +79,17 @@ class CatalogueCommand : public Command {
       j.key("rows").beginArray();
     }
     const std::vector<TFontEntry> rows = SortedRows(db, count, err);
+    const TTwinGroups twins = json_ ? TTwinGroups::Load(db) : TTwinGroups();
+    // The rows are sorted; twins are kept by catalogue number.
+    std::map<std::string, std::int32_t> numbers;
+    if (json_ && !twins.Empty()) {
+      const std::vector<TFontEntry> all = db.ReadFontEntries();
+      for (std::size_t n = 0; n < all.size(); ++n) numbers.emplace(EntryTitle(all[n]) + "|" + all[n].Code, std::int32_t(n));
+    }
+    const auto FontNumberOf = [&](const TFontEntry& e) -> std::int32_t {
+      const auto it = numbers.find(EntryTitle(e) + "|" + e.Code);
+      return it == numbers.end() ? -1 : it->second;
+    };
     for (std::int32_t r = 0; r < count; ++r) {
       const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
       const std::string text = EntryDisplayText(entry);
@@ -87,7 +101,9 @@ class CatalogueCommand : public Command {
       j.beginObject().key("row").value(static_cast<long long>(r)).key("text").value(text);
       j.key("name").value(entry.Name).key("style").value(std::string(1, entry.Style));
       j.key("foundry").value(entry.Code).key("picture_number").value(static_cast<long long>(entry.PictureNumber));
-      j.key("title").value(EntryTitle(entry)).endObject();
+      j.key("title").value(EntryTitle(entry));
+      if (const std::int32_t font = FontNumberOf(entry); font >= 0) WriteTwins(j, db, twins, font);
+      j.endObject();
     }
     if (json_) {
       j.endArray().endObject();

@@ -6,6 +6,7 @@
 #include "cli/json.h"
 #include "engine/core/errors.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/twin_groups.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/thresholds.h"
 
@@ -48,6 +49,30 @@ void WritePreparation(JsonWriter& j, const TIdentificationSession& session) {
 
 }  // namespace
 
+void WriteTwins(JsonWriter& j, const TDatabase& db, const TTwinGroups& twins, std::int32_t font) {
+  const auto titles = [&](const std::vector<std::int32_t>& fonts) {
+    j.beginArray();
+    for (const std::int32_t f : fonts) {
+      try {
+        j.value(EntryTitle(db.ReadFontEntry(f)));
+      } catch (const ZorError&) {
+        j.value(EntryTitle(EmptyFontEntry()));
+      }
+    }
+    j.endArray();
+  };
+  const int group = twins.GroupOf(font, TwinKind::SameDesign);
+  const int sizes = twins.GroupOf(font, TwinKind::OpticalSizes);
+  j.key("twin_group");
+  if (group >= 0) j.value(group); else j.null();
+  j.key("same_design_as");
+  titles(twins.Twins(font));
+  j.key("optical_size_group");
+  if (sizes >= 0) j.value(sizes); else j.null();
+  j.key("optical_sizes");
+  titles(twins.OpticalSizes(font));
+}
+
 std::string IdentifyJson(const TIdentificationSession& session, const std::string& image,
                          const std::string& dir, const std::vector<std::string>& warnings) {
   const TPatternFinder& f = session.Finder();
@@ -88,6 +113,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
     j.endObject();
   }
   j.endArray();
+  const TTwinGroups twins = TTwinGroups::Load(db);
   j.key("conclusion").beginObject();
   j.key("chars_with_hits").value(int(f.CharsWithHits()));
   j.key("entries").beginArray();
@@ -110,6 +136,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
     j.key("similarity").value(Similarity(e.Distance));
     j.key("char_count").value(int(e.CharCount));
     j.key("match_class").value(int(e.MatchClass));
+    WriteTwins(j, db, twins, e.Font);
     j.endObject();
   }
   j.endArray();

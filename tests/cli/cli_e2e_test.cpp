@@ -294,6 +294,43 @@ TEST_F(CliEndToEnd, WithoutTextTheCharactersAreReadOnThePage) {
   EXPECT_TRUE(blank.out.empty());
 }
 
+// The twin groups beside the catalogue name a conclusion entry's designs
+// that are the same, in identify's and catalogue's JSON; without the file
+// there are none.
+TEST_F(CliEndToEnd, TwinGroupsAreShownInTheJson) {
+  namespace fs = std::filesystem;
+  const std::string copy = path("twins/");
+  fs::copy(db_, copy, fs::copy_options::recursive);
+  fs::remove(copy + "TWINS.TXT");
+  const PageLayout& p = Pages()[0];
+  const auto bestOf = [&](const std::string& dir) {
+    const Outcome o = Run({"identify", path(p.name), "--data", dir, "--text", TextOf(p), "--json"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    return test::JsonParser::Parse(o.out)["conclusion"]["entries"][0];
+  };
+  const test::JsonValue alone = bestOf(copy);
+  EXPECT_EQ(alone["twin_group"].kind, test::JsonValue::Kind::Null);
+  EXPECT_TRUE(alone["same_design_as"].items.empty());
+
+  // The best font and font 0 (or 1) made one design by hand.
+  const int best = static_cast<int>(alone["font"].number);
+  const int other = best == 0 ? 1 : 0;
+  box_->writeFile("twins/TWINS.TXT", "fonts " + std::to_string(TDatabase(copy).FontCount()) +
+                                         "\nthreshold 0.01\ntwins " + std::to_string(std::min(best, other)) +
+                                         " " + std::to_string(std::max(best, other)) + "\n");
+  const test::JsonValue paired = bestOf(copy);
+  EXPECT_EQ(paired["twin_group"].number, 0);
+  ASSERT_EQ(paired["same_design_as"].items.size(), 1u);
+  EXPECT_EQ(paired["same_design_as"][0].text, EntryTitle(TDatabase(copy).ReadFontEntry(other)));
+
+  const Outcome listed = Run({"catalogue", "--data", copy, "--json"});
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  int withTwin = 0;
+  const test::JsonValue rows = test::JsonParser::Parse(listed.out)["rows"];
+  for (const auto& row : rows.items) withTwin += !row["same_design_as"].items.empty();
+  EXPECT_EQ(withTwin, 2);
+}
+
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
   const PageLayout& p = Pages()[0];
   const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",
