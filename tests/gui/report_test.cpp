@@ -3,6 +3,7 @@
 // a small database of the installed DejaVu Sans fonts.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include "engine/database/foundries.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/text_segmentation.h"
+#include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
 #include "gui/recognition/tool_palette.h"
@@ -181,6 +183,36 @@ TEST_F(ReportTest, TheWindowsAndTheCommandLineReportAlike) {
   EXPECT_EQ(windows[0], App().currentScan->windowTitle().toStdString());
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             std::vector<std::string>(windows.begin() + 1, windows.end()));
+}
+
+// Edit / Find characters reads a black-and-white page and names what it
+// reads in the palette; Result then runs on them.
+TEST_F(ReportTest, FindCharactersNamesWhatTheReaderReads) {
+  const std::string page = (*box / "found.pbm").string();
+  const QString bin = QFileInfo(QStringLiteral(ZORBALIN_CLI_PATH)).absolutePath();
+  ASSERT_TRUE(test::RunTool(bin + QStringLiteral("/zorbalin-render"),
+                            {QStringLiteral("--font"), QStringLiteral("DejaVu Sans"), QStringLiteral("--cell"),
+                             QStringLiteral("90"), QStringLiteral("Jackdaws love my big sphinx"),
+                             QString::fromStdString(page)}));
+  App().mainForm->OpenScanFile(QString::fromStdString(page));
+  ASSERT_NE(App().currentScan, nullptr);
+  QAction* find = App().mainForm->Action("FindCharactersItem");
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  ClearLastErrorMessage();
+  find->trigger();
+  ASSERT_TRUE(LastErrorMessage().isEmpty()) << LastErrorMessage().toStdString();
+  const TIdentificationSession& session = *App().session;
+  EXPECT_GE(session.Finder().StoredCharCount(), 12);
+  for (const TNamedCharacter& n : session.Named()) {
+    EXPECT_EQ(n.source, TNameSource::Ocr);
+    EXPECT_NE(std::string("Jackdawslovemybigsphinx").find(IndexChar(n.index)), std::string::npos)
+        << IndexChar(n.index);
+  }
+  EXPECT_TRUE(App().palette->ResultEnabled());
+  App().palette->ResultButtonClick();
+  ASSERT_GT(session.Finder().Count(), 0);
+  EXPECT_EQ(App().database.ReadFontEntry(session.Finder().Entry(0).Font).Name, "DejaVu Sans");
 }
 
 TEST_F(ReportTest, ReportCommandWithEmptyConclusionOnlyClosesTheOpenReport) {

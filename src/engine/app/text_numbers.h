@@ -56,6 +56,7 @@ inline constexpr int kBlackAndWhiteItem = 2110;
 inline constexpr int kStraightenItem = 2111;
 inline constexpr int kFindCharactersItem = 2112;
 inline constexpr int kNoLinesToStraighten = 2120;
+inline constexpr int kNothingRead = 2121;
 // The tips' texts: each runs from its first number up to a "#" line.
 inline constexpr int kTipCharacterTooSmall = 3020;
 inline constexpr int kTipCharacterTooSmallEnd = 3030;

@@ -46,6 +46,7 @@ class TMainForm : public QMainWindow {
   void EditPasteItemClick();
   void EditBlackWhiteItemClick();
   void EditStraightenItemClick();
+  void EditFindCharactersItemClick();
   void WindowResultItemClick();
   void WindowDatabaseItemClick();
   void WindowReportItemClick();

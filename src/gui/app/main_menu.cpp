@@ -87,6 +87,8 @@ void TMainForm::CreateMenus() {
   editMenu_->addSeparator();
   Item(editMenu_, "BlackWhiteItem", text::kBlackAndWhiteItem, this, &TMainForm::EditBlackWhiteItemClick, this);
   Item(editMenu_, "StraightenItem", text::kStraightenItem, this, &TMainForm::EditStraightenItemClick, this);
+  Item(editMenu_, "FindCharactersItem", text::kFindCharactersItem, this, &TMainForm::EditFindCharactersItemClick, this)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
   windowMenu_ = Menu(bar, "Window1", 2200);
   Item(windowMenu_, "Ergebnis1", 2201, this, &TMainForm::WindowResultItemClick, this)
@@ -168,6 +170,7 @@ void TMainForm::UpdateEditMenu() {
   const TScanForm* scan = App().currentScan;
   Action("BlackWhiteItem")->setEnabled(scan && !scan->picture().isMonochrome());
   Action("StraightenItem")->setEnabled(scan && scan->picture().isMonochrome());
+  Action("FindCharactersItem")->setEnabled(scan && scan->picture().isMonochrome());
 }
 
 // The window list: one checkable item per child after the last fixed item.

@@ -47,6 +47,10 @@ void TMainForm::EditStraightenItemClick() {
   if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->Straighten(); });
 }
 
+void TMainForm::EditFindCharactersItemClick() {
+  if (TScanForm* scan = App().currentScan) Guarded(this, [&] { scan->FindCharacters(); });
+}
+
 void TMainForm::WindowResultItemClick() {
   if (TFrmTools* palette = App().palette) Guarded(this, [&] { palette->ResultButtonClick(); });
 }

@@ -56,6 +56,11 @@ class TScanForm : public QWidget, public TTaskHost {
   // undo step; the turn can be aborted in its progress window.
   void MakeBlackAndWhite();
   void Straighten();
+  // Edit menu: finds the glyphs of a black-and-white page (of the
+  // selection, when there is one) and names those the text reader reads
+  // with confidence, one per character, in slots still empty. Throws
+  // ZorError when the reader cannot read or reads nothing.
+  void FindCharacters();
   void ShowCharacterBitmap(const MonoBitmap& b);
 
   void UpdateCursor();
