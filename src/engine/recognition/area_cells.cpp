@@ -23,10 +23,11 @@ struct Axis {
   std::vector<float> weights;
 };
 
-Axis MakeAxis(double start, double side, int origin, int extent) {
+// Lengths in page pixels, positions in raster pixels of `size` page pixels.
+Axis MakeAxis(double start, double side, int origin, int extent, int size) {
   Axis axis;
   for (int k = 0; k < kCells; ++k) {
-    const double a = start + CellStart(side, k) - origin, b = start + CellEnd(side, k) - origin;
+    const double a = (start + CellStart(side, k) - origin) / size, b = (start + CellEnd(side, k) - origin) / size;
     const int p0 = std::max(0, int(std::floor(a)));
     const int p1 = std::min(extent - 1, int(std::ceil(b)) - 1);
     AxisCell& c = axis.cells[k];
@@ -34,7 +35,7 @@ Axis MakeAxis(double start, double side, int origin, int extent) {
     c.weights = axis.weights.size();
     for (int p = p0; p <= p1; ++p) {
       const double w = std::min(b, double(p + 1)) - std::max(a, double(p));
-      axis.weights.push_back(float(std::max(w, 0.0)));
+      axis.weights.push_back(float(std::max(w, 0.0) * size));
     }
     c.count = std::max(0, p1 - p0 + 1);
   }
@@ -48,42 +49,43 @@ double CellEnd(double side, int q) { return side * (63.0 * q + 63.5) / 512.0; }
 
 TFeatureVector AreaCellValues(const TCoverageRaster& raster, const TSquareF& square) {
   TFeatureVector out{};
-  if (!(square.side > 0) || raster.width <= 0 || raster.height <= 0) return out;
-  const Axis xs = MakeAxis(square.left, square.side, raster.originX, raster.width);
-  const Axis ys = MakeAxis(square.top, square.side, raster.originY, raster.height);
+  if (!(square.side > 0) || raster.width <= 0 || raster.height <= 0 || raster.pixelSize <= 0) return out;
+  const int size = raster.pixelSize;
+  const Axis xs = MakeAxis(square.left, square.side, raster.originX, raster.width, size);
+  const Axis ys = MakeAxis(square.top, square.side, raster.originY, raster.height, size);
 
-  // The eight column sums of every raster row some cell row reaches, once
-  // each: neighbouring cell rows share their boundary rows.
-  int rowLo = raster.height, rowHi = -1;
-  for (const AxisCell& c : ys.cells)
+  // Down the columns first, cell row by cell row: each column's weighed sum
+  // over the rows the cell row reaches. Every column is added up on its
+  // own, so this runs as vector code; across a row only eight short sums
+  // remain per cell row.
+  int colLo = raster.width, colHi = -1;
+  for (const AxisCell& c : xs.cells)
     if (c.count > 0) {
-      rowLo = std::min(rowLo, c.first);
-      rowHi = std::max(rowHi, c.first + c.count - 1);
+      colLo = std::min(colLo, c.first);
+      colHi = std::max(colHi, c.first + c.count - 1);
     }
-  if (rowHi < rowLo) return out;
-  std::vector<float> rowSums(std::size_t(rowHi - rowLo + 1) * kCells, 0.0f);
-  for (int y = rowLo; y <= rowHi; ++y) {
-    const float* v = raster.values + std::size_t(y) * std::size_t(raster.stride);
-    float* sums = rowSums.data() + std::size_t(y - rowLo) * kCells;
+  if (colHi < colLo) return out;
+  const int span = colHi - colLo + 1;
+  std::vector<float> columns(static_cast<std::size_t>(span));
+  const double area = (square.side / kCells) * (square.side / kCells);
+  for (int r = 0; r < kCells; ++r) {
+    const AxisCell& rows = ys.cells[r];
+    if (rows.count == 0) continue;
+    std::fill(columns.begin(), columns.end(), 0.0f);
+    float* __restrict acc = columns.data();
+    for (int i = 0; i < rows.count; ++i) {
+      const float wy = ys.weights[rows.weights + std::size_t(i)];
+      const float* __restrict v =
+          raster.values + std::size_t(rows.first + i) * std::size_t(raster.stride) + std::size_t(colLo);
+      for (int x = 0; x < span; ++x) acc[x] += wy * v[x];
+    }
     for (int q = 0; q < kCells; ++q) {
       const AxisCell& c = xs.cells[q];
       const float* w = xs.weights.data() + c.weights;
-      float s = 0;
-      for (int i = 0; i < c.count; ++i) s += w[i] * v[c.first + i];
-      sums[q] = s;
+      double sum = 0;
+      for (int i = 0; i < c.count; ++i) sum += double(w[i]) * acc[c.first - colLo + i];
+      out[std::size_t(r * kCells + q)] = float(std::clamp(sum / area, 0.0, 1.0));
     }
-  }
-
-  const double area = (square.side / kCells) * (square.side / kCells);
-  for (int r = 0; r < kCells; ++r) {
-    const AxisCell& c = ys.cells[r];
-    const float* w = ys.weights.data() + c.weights;
-    double cell[kCells] = {};
-    for (int i = 0; i < c.count; ++i) {
-      const float* sums = rowSums.data() + std::size_t(c.first + i - rowLo) * kCells;
-      for (int q = 0; q < kCells; ++q) cell[q] += double(w[i]) * sums[q];
-    }
-    for (int q = 0; q < kCells; ++q) out[std::size_t(r * kCells + q)] = float(std::clamp(cell[q] / area, 0.0, 1.0));
   }
   return out;
 }

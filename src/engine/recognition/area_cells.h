@@ -7,7 +7,9 @@ namespace zor {
 
 // Ink coverage in 0 .. 1 per pixel of a window of the page: value (i, j) at
 // values[j * stride + i] belongs to page pixel (originX + i, originY + j).
-// Page pixel (x, y) covers the area [x, x + 1) x [y, y + 1).
+// Page pixel (x, y) covers the area [x, x + 1) x [y, y + 1). With a pixel
+// size of k, each value stands for a block of k x k page pixels, the one at
+// (originX + k i, originY + k j).
 struct TCoverageRaster {
   const float* values = nullptr;
   int width = 0;
@@ -15,6 +17,7 @@ struct TCoverageRaster {
   int stride = 0;
   int originX = 0;
   int originY = 0;
+  int pixelSize = 1;
 };
 
 // A square in continuous page coordinates.

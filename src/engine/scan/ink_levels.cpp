@@ -128,10 +128,10 @@ void AddRows(const ColourBitmap& page, int x1, int x2, int y1, int y2, Histogram
 
 }  // namespace
 
-double TInkLevels::Coverage(int luminance) const {
+double TInkLevels::Coverage(double luminance) const {
   const double range = paper - ink;
   if (range <= 0) return luminance <= ink ? 1.0 : 0.0;
-  return std::clamp((paper - double(luminance)) / range, 0.0, 1.0);
+  return std::clamp((paper - luminance) / range, 0.0, 1.0);
 }
 
 TInkLevels InkLevelsFromHistogram(const Histogram& histogram) {
@@ -159,12 +159,6 @@ TInkLevels EstimateInkLevels(const ColourBitmap& page, const TRect& area) {
   const int y1 = std::max(area.Top, 0), y2 = std::min(area.Bottom, page.height());
   if (x1 < x2 && y1 < y2) AddRows(page, x1, x2, y1, y2, h);
   return InkLevelsFromHistogram(h);
-}
-
-std::array<float, 256> CoverageTable(const TInkLevels& levels) {
-  std::array<float, 256> table{};
-  for (int v = 0; v < 256; ++v) table[std::size_t(v)] = float(levels.Coverage(v));
-  return table;
 }
 
 }  // namespace zor

@@ -18,7 +18,7 @@ struct TInkLevels {
   bool ok = false;
 
   // (paper - luminance) / (paper - ink), clamped to 0 .. 1.
-  double Coverage(int luminance) const;
+  double Coverage(double luminance) const;
 };
 
 // The paper and ink levels of the whole page: the commonest luminance on
@@ -31,8 +31,5 @@ TInkLevels EstimateInkLevels(const ColourBitmap& page);
 TInkLevels EstimateInkLevels(const ColourBitmap& page, const TRect& area);
 // The same from a luminance histogram.
 TInkLevels InkLevelsFromHistogram(const std::array<std::uint64_t, 256>& histogram);
-
-// Coverage of each luminance 0 .. 255 under the levels, for per-pixel lookup.
-std::array<float, 256> CoverageTable(const TInkLevels& levels);
 
 }  // namespace zor

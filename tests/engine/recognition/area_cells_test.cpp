@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,25 @@ TEST(AreaCellValues, ReadsRowsByTheStride) {
     const double wx = std::min(8.0, CellEnd(8, q)) - std::max(0.0, CellStart(8, q));
     const double wy = std::min(8.0, CellEnd(8, r)) - std::max(0.0, CellStart(8, r));
     EXPECT_NEAR(v[std::size_t(c)], 0.5 * wx * wy, 1e-6) << c;
+  }
+}
+
+// A value standing for a block of k x k page pixels counts as those pixels
+// would, each of them holding it.
+TEST(AreaCellValues, APixelOfSizeKIsABlockOfPagePixels) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(0, 1);
+  for (int k : {2, 3, 5}) {
+    SCOPED_TRACE(k);
+    const int n = 12;
+    std::vector<float> coarse(std::size_t(n) * n), fine(std::size_t(n * k) * (n * k));
+    for (float& v : coarse) v = u(rng);
+    for (int y = 0; y < n * k; ++y)
+      for (int x = 0; x < n * k; ++x) fine[std::size_t(y) * (n * k) + x] = coarse[std::size_t(y / k) * n + x / k];
+    const TSquareF square{7.3, 4.9, n * k - 9.5};
+    const TFeatureVector a = AreaCellValues({coarse.data(), n, n, n, 3, 2, k}, square);
+    const TFeatureVector b = AreaCellValues({fine.data(), n * k, n * k, n * k, 3, 2, 1}, square);
+    for (int c = 0; c < 64; ++c) EXPECT_NEAR(a[std::size_t(c)], b[std::size_t(c)], 1e-5) << c;
   }
 }
 

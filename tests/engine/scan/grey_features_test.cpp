@@ -205,6 +205,37 @@ TEST(GreyCharacterFeatures, IgnoreNeighboursOutsideTheSelection) {
   }
 }
 
+// Large characters are read on a coarser grid of blocks; at such sizes the
+// features still agree with the pattern as the binary count does, and the
+// box with the ink.
+TEST(GreyCharacterFeatures, ReadLargeCharactersOnCoarserBlocks) {
+  const PageShape a = Union(Ring(9.6, 13.2, 4.6, 2.8), Rect(13.1, 6.4, 14.9, 17.8));
+  const TFeatureVector pattern = PatternOf(a, 24, 24);
+  for (int scale : {6, 17}) {  // about 130 and 370 pixels high
+    SCOPED_TRACE(scale);
+    const int side = 24 * scale;
+    const MonoBitmap bw = testing::DrawLarge(a, 24, 24, scale);
+    ColourBitmap page(side, side, MakeRgb(235, 235, 235));
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (bw.isBlack(x, y)) page.setPixel(x, y, MakeRgb(25, 25, 25));
+    const TGreyFeatures f = GreyCharacterFeatures(page, TRegion::FromBitmap(bw), kLevels);
+    ASSERT_TRUE(f.ok);
+    // Near the pattern as the black-and-white count of the same pixels is;
+    // the coarser grid may cost a hundredth.
+    const double binary = MeanDifference(CountsToFeatures(ComputeInkFeatures(bw).counts), pattern);
+    EXPECT_LT(MeanDifference(f.features, pattern), binary + 0.01) << "binary " << binary;
+    TRect ink{0, 0, side, side};
+    FindInkBox(bw, ink);
+    // Within a block of the grid (the pixels are whole, so no fraction helps).
+    const double block = std::ceil((side + 2) / 128.0);
+    EXPECT_NEAR(f.inkBox.left, ink.Left, block);
+    EXPECT_NEAR(f.inkBox.top, ink.Top, block);
+    EXPECT_NEAR(f.inkBox.right, ink.Right + 1, block);
+    EXPECT_NEAR(f.inkBox.bottom, ink.Bottom + 1, block);
+  }
+}
+
 TEST(GreyCharacterFeatures, NoCharacterWithoutAShape) {
   const GreyPage g = MakeGreyPage(20, 20, Union(Rect(5, 5, 6, 6), Rect(12.0, 3.0, 15.0, 16.0)));
   const struct {

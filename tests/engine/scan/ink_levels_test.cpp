@@ -23,8 +23,6 @@ TEST(InkLevels, CoverageScalesDarknessBetweenTheLevelsAndClamps) {
     double coverage;
   } cases[] = {{200, 0.0}, {40, 1.0}, {120, 0.5}, {160, 0.25}, {255, 0.0}, {0, 1.0}, {199, 1.0 / 160}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(levels.Coverage(c.luminance), c.coverage) << c.luminance;
-  const std::array<float, 256> table = CoverageTable(levels);
-  for (int v = 0; v < 256; ++v) EXPECT_FLOAT_EQ(table[std::size_t(v)], float(levels.Coverage(v))) << v;
   // Levels that meet: a step at the ink.
   const TInkLevels flat{100, 100, false};
   EXPECT_EQ(flat.Coverage(100), 1.0);
