@@ -9,7 +9,7 @@
 //   zorbalin-feature-accuracy --data DIR [--fonts N] [--cell PX] [--text T]
 //       [--mode aa|render] [--blur R] [--sigma S] [--noise N] [--rotate DEG]
 //       [--split] [--true-levels] [--fringe PX] [--floor C] [--ink-cut C]
-//       [--jobs N]
+//       [--proportions DIR [--margin M]... [--weight W]] [--jobs N]
 //
 // Modes: "aa" draws 8 times larger and averages 8 x 8 blocks, as an
 // anti-aliased rendering or a scanner's sensor does; "render" draws at the
@@ -19,9 +19,14 @@
 // glyph's own black pixels instead of clicking shapes (a perfect finder of
 // characters); --true-levels gives the grey features the page's real levels
 // instead of estimated ones; --fringe, --floor and --ink-cut set the grey
-// features' options.
+// features' options. --proportions names a directory whose PROPORT.DAT holds
+// the fonts' proportions (measured and written there first when missing);
+// each --margin then ranks once more with the near ties within it ordered
+// by proportion (--weight: of the mismatch beside the distance, for both
+// kinds of features; by default the engine's own for each).
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +37,17 @@
 #include <vector>
 
 #include "engine/core/colour_bitmap.h"
+#include "engine/core/errors.h"
 #include "engine/core/mono_bitmap.h"
 #include "engine/core/picture.h"
 #include "engine/database/database.h"
 #include "engine/generator/pattern_generator.h"
+#include "engine/generator/proportion_recorder.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/conclusion.h"
 #include "engine/recognition/features.h"
+#include "engine/recognition/proportion_file.h"
+#include "engine/recognition/proportions.h"
 #include "engine/recognition/score_table.h"
 #include "engine/recognition/search.h"
 #include "engine/recognition/thresholds.h"
@@ -67,6 +76,9 @@ struct Args {
   bool trueLevels = false;
   bool truthSelection = false;
   TGreyFeatureOptions grey;
+  std::string proportions;      // a directory holding (or to hold) PROPORT.DAT
+  std::vector<double> margins;  // of the near ties ordered by proportions
+  double weightBinary = kBinaryProportionOrder.weight, weightGrey = kGreyProportionOrder.weight;
 };
 
 constexpr int kMissingRank = 62;
@@ -92,8 +104,8 @@ Patterns ReadAll(const TDatabase& db) {
 
 // The run's ranking from the slots' features: search, conclusion, the
 // refinement of fonts missing one character, the penalty.
-int RankOf(const Patterns& pats, const TThresholds& th, const std::vector<std::optional<TFeatureVector>>& slots,
-           int font) {
+TConclusion ConclusionOf(const Patterns& pats, const TThresholds& th,
+                         const std::vector<std::optional<TFeatureVector>>& slots) {
   TScoreTable table;
   ClearAllScores(table);
   for (int ch = 0; ch < kCharCount; ++ch) {
@@ -107,7 +119,7 @@ int RankOf(const Patterns& pats, const TThresholds& th, const std::vector<std::o
   }
   TConclusion c;
   ClearExtraScores(table);
-  if (!GatherConclusion(c, table, th)) return kMissingRank;
+  if (!GatherConclusion(c, table, th)) return TConclusion{};
   if (c.CharsWithHits > 1) {
     bool changed = false;
     const int missingOne = c.CharsWithHits - 1;
@@ -132,9 +144,40 @@ int RankOf(const Patterns& pats, const TThresholds& th, const std::vector<std::o
     if (changed) GatherConclusion(c, table, th);
   }
   if (c.Count > 0) ApplyMissingPenalty(c);
-  for (int k = 0; k < c.Count; ++k)
-    if (c.Entries[std::size_t(k)].Font == font) return k + 1;
-  return kMissingRank;
+  return c;
+}
+
+// Two fonts are one design here when their patterns differ by under 2 % of
+// ink on average over the characters both have.
+bool SameDesign(const Patterns& pats, int a, int b) {
+  if (a == b) return true;
+  double sum = 0;
+  int n = 0;
+  for (int ch = 0; ch < kCharCount; ++ch) {
+    const auto &pa = pats.at(ch, a), &pb = pats.at(ch, b);
+    if (!pa || !pb) continue;
+    for (int c = 0; c < 64; ++c) sum += std::abs((*pa)[std::size_t(c)] - (*pb)[std::size_t(c)]);
+    n += 64;
+  }
+  return n > 0 && sum / n < 0.02;
+}
+
+// The right font's place in the conclusion, exactly and with its twins
+// counted as right.
+struct Ranks {
+  int exact = kMissingRank, twin = kMissingRank;
+};
+Ranks RankIn(const Patterns& pats, const TConclusion& c, int font) {
+  Ranks r;
+  for (int k = 0; k < c.Count; ++k) {
+    const int f = c.Entries[std::size_t(k)].Font;
+    if (r.twin == kMissingRank && SameDesign(pats, f, font)) r.twin = k + 1;
+    if (f == font) {
+      r.exact = k + 1;
+      break;
+    }
+  }
+  return r;
 }
 
 MonoBitmap Rotate(const MonoBitmap& in, double degrees) {
@@ -209,7 +252,9 @@ Cover GaussBlur(const Cover& in, int w, int h, double sigma) {
 struct Trial {
   int font = -1;
   bool set = false;
-  int rankBinary = kMissingRank, rankGrey = kMissingRank;
+  Ranks rankBinary, rankGrey;
+  // With the near ties ordered by proportions, at each margin asked for.
+  std::vector<Ranks> refinedBinary, refinedGrey;
   double edgeError = 0;  // sum of |edge - true edge| of the grey ink boxes
   int edges = 0;
 };
@@ -226,7 +271,8 @@ struct Line {
 
 class Runner {
  public:
-  Runner(const Args& a, const Patterns& p, const TDatabase& db) : args_(a), pats_(p), db_(db) {}
+  Runner(const Args& a, const Patterns& p, const TDatabase& db, TProportionLookup proportions)
+      : args_(a), pats_(p), db_(db), proportions_(std::move(proportions)) {}
 
   Trial Run(FreeTypeRasteriser& r, int font) {
     Trial t;
@@ -241,16 +287,24 @@ class Runner {
     if (args_.trueLevels) levels = {kPaper, kInk, true};
 
     std::vector<std::optional<TFeatureVector>> binary(kCharCount), grey(kCharCount);
+    std::vector<TMarkedBox> boxesBinary, boxesGrey;
     for (std::size_t g = 0; g < line.chars.size(); ++g) {
       const int ch = CharIndex(line.chars[g]);
       if (ch < 0 || binary[std::size_t(ch)] || grey[std::size_t(ch)]) continue;
       const TRegion sel = Click(line, mono, g);
       if (sel.isEmpty()) continue;
-      const InkFeatures b = ComputeInkFeatures(CutRegion(mono, sel));
-      if (b.hasCounts) binary[std::size_t(ch)] = CountsToFeatures(b.counts);
+      const MonoBitmap cut = CutRegion(mono, sel);
+      const InkFeatures b = ComputeInkFeatures(cut);
+      if (b.hasCounts) {
+        binary[std::size_t(ch)] = CountsToFeatures(b.counts);
+        TRect ink{0, 0, cut.width(), cut.height()};
+        FindInkBox(cut, ink);
+        boxesBinary.push_back({ch, double(ink.Right - ink.Left + 1), double(ink.Bottom - ink.Top + 1)});
+      }
       const TGreyFeatures gf = GreyCharacterFeatures(line.page, sel, levels, args_.grey);
       if (!gf.ok) continue;
       grey[std::size_t(ch)] = gf.features;
+      boxesGrey.push_back({ch, gf.inkBox.width(), gf.inkBox.height()});
       // Off by a pixel or more is a selection holding another glyph.
       const TInkBoxF& tb = line.truth[g];
       const double err[] = {gf.inkBox.left - tb.left, gf.inkBox.top - tb.top, gf.inkBox.right - tb.right,
@@ -260,8 +314,16 @@ class Runner {
         t.edges += 4;
       }
     }
-    t.rankBinary = RankOf(pats_, th_, binary, font);
-    t.rankGrey = RankOf(pats_, th_, grey, font);
+    TConclusion cb = ConclusionOf(pats_, th_, binary), cg = ConclusionOf(pats_, th_, grey);
+    t.rankBinary = RankIn(pats_, cb, font);
+    t.rankGrey = RankIn(pats_, cg, font);
+    for (double margin : args_.margins) {
+      TConclusion b = cb, g = cg;
+      OrderNearTiesByProportions(b, proportions_, boxesBinary, {margin, args_.weightBinary});
+      OrderNearTiesByProportions(g, proportions_, boxesGrey, {margin, args_.weightGrey});
+      t.refinedBinary.push_back(RankIn(pats_, b, font));
+      t.refinedGrey.push_back(RankIn(pats_, g, font));
+    }
     return t;
   }
 
@@ -334,24 +396,50 @@ class Runner {
   const Args& args_;
   const Patterns& pats_;
   const TDatabase& db_;
+  TProportionLookup proportions_;
   const TThresholds th_ = LoadThresholds(TextTable::Builtin());
 };
 
-void Report(const char* what, const std::vector<int>& ranks) {
+// The proportions of every font of db, drawn as the generator draws them,
+// written to side's file.
+void MeasureProportions(const TDatabase& db, const TDatabase& side, int jobs) {
+  const std::vector<TFontEntry> entries = db.ReadFontEntries();
+  std::vector<std::optional<TFontProportions>> measured(entries.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> pool;
+  for (int j = 0; j < jobs; ++j)
+    pool.emplace_back([&] {
+      FreeTypeRasteriser r;
+      for (std::size_t i; (i = next++) < entries.size();) {
+        try {
+          measured[i] = ProportionsOf(ComputeFontPatterns(entries[i], r, nullptr, std::int32_t(i)));
+        } catch (const ZorError&) {
+          // not installed: unknown
+        }
+      }
+    });
+  for (auto& t : pool) t.join();
+  for (std::size_t i = 0; i < measured.size(); ++i)
+    if (measured[i]) WriteFontProportions(side, std::int32_t(i), *measured[i]);
+}
+
+void Report(const char* what, const std::vector<Ranks>& ranks) {
   const double n = double(ranks.size());
   if (n == 0) return;
-  const double top1 = double(std::count(ranks.begin(), ranks.end(), 1)) / n;
-  const double top5 = double(std::count_if(ranks.begin(), ranks.end(), [](int r) { return r <= 5; })) / n;
+  auto share = [&](auto pred) { return 100.0 * double(std::count_if(ranks.begin(), ranks.end(), pred)) / n; };
   double mean = 0;
-  for (int r : ranks) mean += r;
-  std::printf("%-7s n=%d  top-1 %.1f%%  top-5 %.1f%%  mean rank %.2f\n", what, int(n), 100 * top1, 100 * top5,
-              mean / n);
+  for (const Ranks& r : ranks) mean += r.exact;
+  std::printf("%-36s n=%d  top-1 %5.1f%%  top-5 %5.1f%%  mean rank %5.2f  with twins: top-1 %5.1f%%  top-5 %5.1f%%\n",
+              what, int(n), share([](const Ranks& r) { return r.exact == 1; }),
+              share([](const Ranks& r) { return r.exact <= 5; }), mean / n,
+              share([](const Ranks& r) { return r.twin == 1; }), share([](const Ranks& r) { return r.twin <= 5; }));
 }
 
 int Usage() {
   std::fputs("usage: zorbalin-feature-accuracy --data DIR [--fonts N] [--cell PX] [--text T]\n"
              "         [--mode aa|render] [--blur R] [--sigma S] [--noise N] [--rotate DEG]\n"
-             "         [--split] [--true-levels] [--fringe PX] [--floor C] [--ink-cut C] [--jobs N]\n",
+             "         [--split] [--true-levels] [--fringe PX] [--floor C] [--ink-cut C]\n"
+             "         [--proportions DIR [--margin M]... [--weight W]] [--jobs N]\n",
              stderr);
   return 2;
 }
@@ -376,6 +464,9 @@ int main(int argc, char** argv) {
     else if (s == "--jobs" && (v = next())) a.jobs = std::max(1, std::atoi(v));
     else if (s == "--true-levels") a.trueLevels = true;
     else if (s == "--split") a.truthSelection = true;
+    else if (s == "--proportions" && (v = next())) a.proportions = v;
+    else if (s == "--margin" && (v = next())) a.margins.push_back(std::atof(v));
+    else if (s == "--weight" && (v = next())) a.weightBinary = a.weightGrey = std::atof(v);
     else if (s == "--fringe" && (v = next())) a.grey.fringe = std::atoi(v);
     else if (s == "--floor" && (v = next())) a.grey.noiseFloor = std::atof(v);
     else if (s == "--ink-cut" && (v = next())) a.grey.inkCoverage = std::atof(v);
@@ -392,7 +483,15 @@ int main(int argc, char** argv) {
   std::vector<int> chosen;
   const int n = std::min(a.fonts, pats.fonts);
   for (int i = 0; i < n; ++i) chosen.push_back(int(double(i) * pats.fonts / n));
-  Runner runner(a, pats, db);
+  TProportionLookup lookup;
+  std::unique_ptr<TProportionReader> reader;
+  if (!a.proportions.empty()) {
+    const TDatabase side(a.proportions);
+    if (!TProportionReader(side).HasFile()) MeasureProportions(db, side, a.jobs);
+    reader = std::make_unique<TProportionReader>(side);
+    lookup = [&reader](std::int32_t f) { return reader->Read(f); };
+  }
+  Runner runner(a, pats, db, lookup);
   std::vector<Trial> trials(chosen.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> pool;
@@ -402,7 +501,8 @@ int main(int argc, char** argv) {
       for (std::size_t i; (i = next++) < chosen.size();) trials[i] = runner.Run(r, chosen[i]);
     });
   for (auto& t : pool) t.join();
-  std::vector<int> binary, grey;
+  std::vector<Ranks> binary, grey;
+  std::vector<std::vector<Ranks>> refinedBinary(a.margins.size()), refinedGrey(a.margins.size());
   double edgeError = 0;
   int edges = 0;
   for (const Trial& t : trials)
@@ -411,12 +511,20 @@ int main(int argc, char** argv) {
       edges += t.edges;
       binary.push_back(t.rankBinary);
       grey.push_back(t.rankGrey);
+      for (std::size_t m = 0; m < a.margins.size(); ++m) {
+        refinedBinary[m].push_back(t.refinedBinary[m]);
+        refinedGrey[m].push_back(t.refinedGrey[m]);
+      }
     }
   std::printf("%d fonts of %d, text \"%s\", cell %d, mode %s, blur %d, sigma %g, noise %g, rotate %g\n",
               int(binary.size()), pats.fonts, a.text.c_str(), a.cell, a.mode.c_str(), a.blur, a.sigma, a.noise,
               a.rotate);
   Report("binary", binary);
+  for (std::size_t m = 0; m < a.margins.size(); ++m)
+    Report(("  ties by proportion within " + std::to_string(a.margins[m]).substr(0, 5)).c_str(), refinedBinary[m]);
   Report("grey", grey);
+  for (std::size_t m = 0; m < a.margins.size(); ++m)
+    Report(("  ties by proportion within " + std::to_string(a.margins[m]).substr(0, 5)).c_str(), refinedGrey[m]);
   if (edges > 0) std::printf("grey ink box: mean edge error %.3f px\n", edgeError / edges);
   return 0;
 }

@@ -32,19 +32,19 @@ std::optional<double> ProportionMismatch(const TFontProportions& font, std::span
 }
 
 bool OrderNearTiesByProportions(TConclusion& conclusion, const TProportionLookup& lookup,
-                                std::span<const TMarkedBox> marked, double margin) {
+                                std::span<const TMarkedBox> marked, const TProportionOrder& order) {
   const int count = std::clamp<int>(conclusion.Count, 0, int(conclusion.Entries.size()));
   if (count < 2) return false;
   const TConclusionEntry& best = conclusion.Entries[0];
   int end = 1;
   while (end < count && conclusion.Entries[std::size_t(end)].CharCount == best.CharCount &&
-         conclusion.Entries[std::size_t(end)].Distance <= best.Distance + margin)
+         conclusion.Entries[std::size_t(end)].Distance <= best.Distance + order.margin)
     ++end;
   if (end < 2) return false;
 
   struct Known {
     int place;
-    double mismatch;
+    double key;
     TConclusionEntry entry;
   };
   std::vector<Known> known;
@@ -52,11 +52,11 @@ bool OrderNearTiesByProportions(TConclusion& conclusion, const TProportionLookup
     const TConclusionEntry& e = conclusion.Entries[std::size_t(k)];
     const std::optional<TFontProportions> p = lookup ? lookup(e.Font) : std::nullopt;
     if (!p) continue;
-    if (const std::optional<double> m = ProportionMismatch(*p, marked)) known.push_back({k, *m, e});
+    if (const std::optional<double> m = ProportionMismatch(*p, marked)) known.push_back({k, e.Distance + order.weight * *m, e});
   }
   if (known.size() < 2) return false;
   std::vector<Known> sorted = known;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Known& a, const Known& b) { return a.mismatch < b.mismatch; });
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Known& a, const Known& b) { return a.key < b.key; });
   bool changed = false;
   for (std::size_t i = 0; i < known.size(); ++i) {
     TConclusionEntry& slot = conclusion.Entries[std::size_t(known[i].place)];

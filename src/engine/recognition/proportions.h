@@ -53,13 +53,24 @@ std::optional<double> ProportionMismatch(const TFontProportions& font, std::span
 // The fonts' proportions by font number; nullopt where unknown.
 using TProportionLookup = std::function<std::optional<TFontProportions>(std::int32_t font)>;
 
+// Which entries are near ties, and how much proportions weigh among them.
+struct TProportionOrder {
+  double margin = 0.02;  // distance above the best's that is still a tie
+  double weight = 1.0;   // a tie's key: its distance + weight * its mismatch
+};
+// As measured on small text (bench: zorbalin-feature-accuracy): binary
+// features leave ties that proportions tell apart; grey features leave few,
+// mostly fonts of one design, among which the distance knows better.
+inline constexpr TProportionOrder kBinaryProportionOrder{0.02, 1.0};
+inline constexpr TProportionOrder kGreyProportionOrder{0.02, 0.1};
+
 // The entries from the first on that have its character count and a
-// distance within `margin` of its own form the near ties; those among them
-// whose proportions are known are put in the order of their mismatch
-// (smaller first; equal ones keep their order) in the places they hold, the
-// others stay where they are. Nothing else of the conclusion changes.
-// Returns whether the order changed.
+// distance within the margin of its own form the near ties; those among
+// them whose proportions are known are put in the order of their key
+// (smaller first; equal keys keep their order) in the places they hold, the
+// others stay where they are. Nothing else of the conclusion changes, not
+// even the entries' distances. Returns whether the order changed.
 bool OrderNearTiesByProportions(TConclusion& conclusion, const TProportionLookup& lookup,
-                                std::span<const TMarkedBox> marked, double margin);
+                                std::span<const TMarkedBox> marked, const TProportionOrder& order);
 
 }  // namespace zor

@@ -95,11 +95,13 @@ class NearTies : public ::testing::Test {
     return it->second;
   };
   std::vector<TMarkedBox> page = Page(Design(250), "Hxnl", 0.04);
+  // Ties ordered by proportion alone: a weight that dwarfs the distances.
+  static TProportionOrder byProportion(double margin) { return {margin, 1e6}; }
 };
 
 TEST_F(NearTies, TiesWithinTheMarginGoByProportion) {
   TConclusion c = Conclusion({{10, 0.050, 4, 0}, {11, 0.052, 4, 1}, {12, 0.056, 4, 1}, {13, 0.090, 4, 2}});
-  EXPECT_TRUE(OrderNearTiesByProportions(c, lookup, page, 0.01));
+  EXPECT_TRUE(OrderNearTiesByProportions(c, lookup, page, byProportion(0.01)));
   // 12 fits the page, 10 less, 11 least; 13 fits too, but is no near tie.
   // Each entry keeps its own distance and class.
   const std::vector<TConclusionEntry> expected = {
@@ -108,17 +110,35 @@ TEST_F(NearTies, TiesWithinTheMarginGoByProportion) {
   EXPECT_EQ(c.Count, 4);
 }
 
+// The key weighs the distance too: a small weight lets a clearly nearer
+// font stay ahead of one that fits the proportions a little better.
+TEST_F(NearTies, TheWeightSetsWhatTheMismatchCountsBesideTheDistance) {
+  const TConclusion start = Conclusion({{14, 0.050, 4, 0}, {12, 0.058, 4, 0}, {11, 0.059, 4, 0}});
+  const double m14 = *ProportionMismatch(fonts[14], page), m11 = *ProportionMismatch(fonts[11], page);
+  ASSERT_GT(m14, 0.0);
+  ASSERT_GT(m11, m14);
+  // Weight w moves 12 (mismatch 0) ahead of 14 once w m14 > 0.008.
+  TConclusion light = start;
+  EXPECT_FALSE(OrderNearTiesByProportions(light, lookup, page, {0.02, 0.5 * 0.008 / m14}));
+  EXPECT_EQ(light.Entries, start.Entries);
+  TConclusion heavy = start;
+  EXPECT_TRUE(OrderNearTiesByProportions(heavy, lookup, page, {0.02, 2 * 0.008 / m14}));
+  EXPECT_EQ(heavy.Entries[0].Font, 12);
+  EXPECT_EQ(heavy.Entries[1].Font, 14);
+  EXPECT_EQ(heavy.Entries[2].Font, 11);
+}
+
 TEST_F(NearTies, OnlyEntriesWithTheBestsCharacterCountAreTies) {
   TConclusion c = Conclusion({{10, 0.050, 4, 0}, {12, 0.051, 3, 1}, {11, 0.052, 4, 1}});
   const TConclusion before = c;
   // The tie group ends at the first entry of fewer characters.
-  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, page, 0.01));
+  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, page, byProportion(0.01)));
   EXPECT_EQ(c.Entries, before.Entries);
 }
 
 TEST_F(NearTies, FontsOfUnknownProportionsKeepTheirPlaces) {
   TConclusion c = Conclusion({{11, 0.050, 4, 0}, {99, 0.051, 4, 0}, {10, 0.052, 4, 1}, {12, 0.053, 4, 1}});
-  EXPECT_TRUE(OrderNearTiesByProportions(c, lookup, page, 0.01));
+  EXPECT_TRUE(OrderNearTiesByProportions(c, lookup, page, byProportion(0.01)));
   EXPECT_EQ(c.Entries[0].Font, 12);
   EXPECT_EQ(c.Entries[1].Font, 99);
   EXPECT_EQ(c.Entries[2].Font, 10);
@@ -129,19 +149,19 @@ TEST_F(NearTies, NothingChangesWithoutTiesOrWithoutKnowledge) {
   const TConclusion start = Conclusion({{11, 0.050, 4, 0}, {12, 0.060, 4, 0}, {10, 0.061, 4, 1}});
   // A margin smaller than the gap to the second entry: no ties.
   TConclusion c = start;
-  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, page, 0.005));
+  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, page, byProportion(0.005)));
   EXPECT_EQ(c.Entries, start.Entries);
   // No lookup, no marked boxes, or a single entry.
-  EXPECT_FALSE(OrderNearTiesByProportions(c, {}, page, 0.02));
-  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, {}, 0.02));
+  EXPECT_FALSE(OrderNearTiesByProportions(c, {}, page, byProportion(0.02)));
+  EXPECT_FALSE(OrderNearTiesByProportions(c, lookup, {}, byProportion(0.02)));
   TConclusion one = Conclusion({{11, 0.05, 4, 0}});
-  EXPECT_FALSE(OrderNearTiesByProportions(one, lookup, page, 0.02));
+  EXPECT_FALSE(OrderNearTiesByProportions(one, lookup, page, byProportion(0.02)));
   EXPECT_EQ(c.Entries, start.Entries);
   // Ties already in the order of their proportions stay as they are, equal
   // mismatches in the order they came.
   TConclusion sorted = Conclusion({{13, 0.050, 4, 0}, {12, 0.051, 4, 0}, {14, 0.052, 4, 0}, {10, 0.053, 4, 0}});
   const TConclusion copy = sorted;
-  EXPECT_FALSE(OrderNearTiesByProportions(sorted, lookup, page, 0.01));
+  EXPECT_FALSE(OrderNearTiesByProportions(sorted, lookup, page, byProportion(0.01)));
   EXPECT_EQ(sorted.Entries, copy.Entries);
 }
 
