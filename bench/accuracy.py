@@ -4,7 +4,8 @@
 For a fixed, evenly spread selection of the database's fonts, a sample text
 is set at a smaller cell height than the generator's 512 pixels, optionally
 with a scan's faults (blur then threshold, speckle, a slight turn) or as a
-grey scan (the blur left grey, grey noise, the turn), and
+grey scan (the blur left grey, grey noise, the turn), or as small grey text
+(anti-aliased, about 15 pixels to the cap height), and
 identified with `zorbalin-cli identify --text`; the clean page also without
 the text, the command line naming the characters itself (skipped while it
 cannot). Prints the top-1 and top-5
@@ -27,6 +28,9 @@ CONDITIONS = {
     "scanned": ["--blur", "1", "--noise", "0.002", "--rotate", "1.0"],
     # A grey scan: the blur left grey, grey noise, the same turn.
     "grey": ["--grey", "--blur", "1", "--noise", "8", "--rotate", "1.0"],
+    # Small grey text as an anti-aliased rendering or a scan at 150 dpi
+    # gives it: cap heights of about 15 pixels, whatever --cell says.
+    "small": ["--grey", "--aa", "--cell", "24", "--noise", "8", "--rotate", "1.0"],
     # The clean page with neither text nor marks: the characters found and
     # named by the command line itself.
     "clean-ocr": [],
@@ -59,7 +63,7 @@ def trial(args, row, condition, tmp):
         return None
     env = dict(os.environ, ZORBALIN_CONFIG_DIR=tmp)
     named = [] if condition in WITHOUT_TEXT else ["--text", args.text]
-    r = subprocess.run([args.cli, "identify", page, "--data", args.data, "--json"] + named,
+    r = subprocess.run([args.cli, "identify", page, "--data", args.data, "--json"] + named + args.cli_arg,
                        capture_output=True, text=True, env=env)
     os.unlink(page)
     if r.returncode != 0:
@@ -83,6 +87,8 @@ def main():
     ap.add_argument("--cell", type=int, default=160)
     ap.add_argument("--text", default="Hamburgefonts")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--cli-arg", action="append", default=[],
+                    help="passed on to identify, e.g. --cli-arg=--features --cli-arg=grey")
     args = ap.parse_args()
     args.cli = os.path.join(args.build, "zorbalin-cli")
     args.render = os.path.join(args.build, "zorbalin-render")

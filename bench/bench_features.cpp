@@ -1,4 +1,5 @@
-// Cell counting and ink box of one character at several sizes.
+// Cell counting and ink box of one character at several sizes, and the grey
+// features of the same character on a grey page beside the binary path.
 // The plain variant samples every point one pixel read at a time, the way the
 // definition reads; it is the baseline the word-based counting is measured
 // against.
@@ -6,7 +7,11 @@
 
 #include <cmath>
 
+#include "engine/core/picture.h"
 #include "engine/recognition/features.h"
+#include "engine/scan/cut_marked_character.h"
+#include "engine/scan/grey_features.h"
+#include "engine/scan/threshold.h"
 
 namespace {
 
@@ -94,6 +99,62 @@ void BM_ComputeInkFeatures(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zor::ComputeInkFeatures(bm));
 }
 BENCHMARK(BM_ComputeInkFeatures)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The glyph as an anti-aliased grey page: drawn four times larger and
+// averaged, paper 235, ink 25.
+zor::ColourBitmap greyGlyph(int side) {
+  const MonoBitmap big = glyph(side * 4);
+  const int w = big.width() / 4, h = big.height() / 4;
+  zor::ColourBitmap page(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int n = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) n += big.isBlack(4 * x + i, 4 * y + j);
+      const int g = 235 - 210 * n / 16;
+      page.setPixel(x, y, zor::MakeRgb(g, g, g));
+    }
+  return page;
+}
+
+// One marked character on a grey page, both ways: the selection is its ink
+// on the black-and-white copy, as a click of the wand takes it.
+struct MarkedOnGrey {
+  zor::ColourBitmap grey;
+  zor::Picture mono;
+  zor::TRegion selection;
+  zor::TInkLevels levels;
+  explicit MarkedOnGrey(int side)
+      : grey(greyGlyph(side)), mono(zor::Binarise(grey, zor::OtsuThreshold(grey))),
+        selection(zor::TRegion::FromBitmap(mono.mono())), levels(zor::EstimateInkLevels(grey)) {}
+};
+
+// The binary path of a marked character: cut from the page, ink box, square, count.
+void BM_BinaryCharacter(benchmark::State& state) {
+  const MarkedOnGrey m(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(zor::ComputeInkFeatures(zor::CutRegion(m.mono, m.selection)));
+  const zor::InkFeatures f = zor::ComputeInkFeatures(zor::CutRegion(m.mono, m.selection));
+  state.counters["box"] = f.box.Right - f.box.Left + 1;
+}
+BENCHMARK(BM_BinaryCharacter)->Arg(12)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// CountCells alone on the same boxes.
+void BM_CountCellsOfCharacter(benchmark::State& state) {
+  const MarkedOnGrey m(int(state.range(0)));
+  const MonoBitmap cut = zor::CutRegion(m.mono, m.selection);
+  const TRect box = squareInkBox(cut);
+  for (auto _ : state) benchmark::DoNotOptimize(zor::CountCells(cut, box));
+}
+BENCHMARK(BM_CountCellsOfCharacter)->Arg(12)->Arg(20)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The grey path of the same character, from the same selection.
+void BM_GreyCharacter(benchmark::State& state) {
+  const MarkedOnGrey m(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(zor::GreyCharacterFeatures(m.grey, m.selection, m.levels));
+  state.counters["box"] = zor::GreyCharacterFeatures(m.grey, m.selection, m.levels).box.Right -
+                          zor::GreyCharacterFeatures(m.grey, m.selection, m.levels).box.Left + 1;
+}
+BENCHMARK(BM_GreyCharacter)->Arg(12)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

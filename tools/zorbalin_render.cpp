@@ -2,7 +2,7 @@
 // sample page, the end-to-end tests and the accuracy benchmark.
 //
 //   zorbalin-render --font NAME [--style S] [--cell PX] [--blur R]
-//                   [--noise P] [--rotate DEG] [--seed N] [--grey] TEXT OUT
+//                   [--noise P] [--rotate DEG] [--seed N] [--grey [--aa]] TEXT OUT
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +23,11 @@ using zor::MonoBitmap;
 int Usage() {
   std::fputs(
       "usage: zorbalin-render --font NAME [--style ' '|1|2|3] [--cell PX] [--blur R]\n"
-      "                       [--noise P] [--rotate DEG] [--seed N] [--grey] TEXT OUT\n"
+      "                       [--noise P] [--rotate DEG] [--seed N] [--grey [--aa]] TEXT OUT\n"
       "OUT is a PBM; with --grey a PGM as a grey scan gives it: the blur is left\n"
-      "grey (ink 25, paper 235) and --noise is the spread of grey noise.\n",
+      "grey (ink 25, paper 235) and --noise is the spread of grey noise. --aa sets\n"
+      "the text anti-aliased instead: drawn 8 times larger, turned, each pixel the\n"
+      "share of ink in its 8 x 8 block, then blurred by --blur (0: not at all).\n",
       stderr);
   return 2;
 }
@@ -68,6 +70,31 @@ std::vector<unsigned char> GreyScan(const MonoBitmap& in, int r, double sigma, u
       int s = 0, n = 0;
       for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx, ++n) s += in.isBlack(x + dx, y + dy);
+      double v = 235.0 - 210.0 * s / n;
+      if (sigma > 0) v += noise(rng);
+      out[std::size_t(y) * w + x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+    }
+  return out;
+}
+
+// The share of ink in each k x k block, then a box blur of radius r (none
+// for 0), as grey levels from paper 235 down to ink 25 with normal noise.
+std::vector<unsigned char> AntiAliased(const MonoBitmap& in, int k, int r, double sigma, unsigned seed) {
+  const int w = in.width() / k, h = in.height() / k;
+  std::vector<double> cover(std::size_t(w) * h, 0.0);
+  for (int y = 0; y < h * k; ++y)
+    for (int x = 0; x < w * k; ++x)
+      if (in.isBlack(x, y)) cover[std::size_t(y / k) * w + x / k] += 1.0 / (k * k);
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma > 0 ? sigma : 1.0);
+  std::vector<unsigned char> out(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double s = 0;
+      int n = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx, ++n)
+          if (x + dx >= 0 && y + dy >= 0 && x + dx < w && y + dy < h) s += cover[std::size_t(y + dy) * w + x + dx];
       double v = 235.0 - 210.0 * s / n;
       if (sigma > 0) v += noise(rng);
       out[std::size_t(y) * w + x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
@@ -130,7 +157,7 @@ int main(int argc, char** argv) {
   int cell = 160, blur = 0;
   double noise = 0, rotate = 0;
   unsigned seed = 1;
-  bool grey = false;
+  bool grey = false, aa = false;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -144,22 +171,31 @@ int main(int argc, char** argv) {
     else if (a == "--rotate" && (v = next())) rotate = std::atof(v);
     else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::atol(v));
     else if (a == "--grey") grey = true;
+    else if (a == "--aa") aa = true;
     else if (a.rfind("--", 0) == 0) return Usage();
     else rest.push_back(a);
   }
-  if (font.empty() || rest.size() != 2 || cell < 8) return Usage();
+  if (font.empty() || rest.size() != 2 || cell < 8 || (aa && !grey)) return Usage();
   text = rest[0];
   out = rest[1];
 
+  const int k = aa ? 8 : 1;
   auto r = zor::MakeFreeTypeRasteriser();
-  if (!r->SelectFont(font, style, zor::FontSize{zor::FontSize::Kind::CellHeight, cell})) {
+  if (!r->SelectFont(font, style, zor::FontSize{zor::FontSize::Kind::CellHeight, cell * k})) {
     std::fprintf(stderr, "zorbalin-render: font not found: %s (style '%c')\n", font.c_str(), style);
     return 1;
   }
-  const int margin = cell / 2;
-  MonoBitmap page(r->TextWidth(text) + 2 * margin, cell + 2 * margin);
+  const int margin = cell / 2 * k;
+  MonoBitmap page((r->TextWidth(text) + 2 * margin + k - 1) / k * k, cell * k + 2 * margin);
   r->DrawText(page, margin, margin, text);
   page = Rotate(page, rotate);
+  if (aa) {
+    if (!WritePgm(AntiAliased(page, k, blur, noise, seed), page.width() / k, page.height() / k, out.c_str())) {
+      std::fprintf(stderr, "zorbalin-render: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (grey) {
     if (!WritePgm(GreyScan(page, blur, noise, seed), page.width(), page.height(), out.c_str())) {
       std::fprintf(stderr, "zorbalin-render: cannot write %s\n", out.c_str());

@@ -6,6 +6,7 @@
 #include "engine/core/atomic_file.h"
 #include "engine/core/errors.h"
 #include "engine/generator/pattern_generator.h"
+#include "engine/generator/proportion_recorder.h"
 #include "engine/core/char_index.h"
 
 namespace zor {
@@ -47,6 +48,7 @@ bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
       pictures_.Save(db_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
       const std::int32_t number = next_;
       pendingRecords_.push_back(FontRecords(rendered.patterns));
+      RecordFontProportions(db_, number, rendered.patterns);
       pendingLog_.push_back(FontLogLines(entry, true, number, rendered.patterns));
       ++next_;
       top = entry.PictureNumber;

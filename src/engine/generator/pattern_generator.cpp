@@ -6,6 +6,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/generator/database_creation.h"
+#include "engine/generator/proportion_recorder.h"
 #include "engine/generator/twin_finder.h"
 
 namespace zor {
@@ -248,6 +249,7 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
     TPatternRecordWriter writer(db, kCountsForm);
     WriteFontPatterns(db, writer, entry, isNew, number, computed);
   }
+  RecordFontProportions(db, number, computed);
   const std::int32_t catalogued = db.FindFontEntry(entry, true);
   if (catalogued != number)
     throw ZorError("Cannot enter \"" + EntryTitle(entry) + "\" in the catalogue " +
