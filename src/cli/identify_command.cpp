@@ -26,6 +26,7 @@ namespace {
 const char kIdentifyHelp[] =
     "usage: zorbalin-cli identify IMAGE [--mark X,Y[+X,Y...]=C ... | --text TEXT]\n"
     "                            [--threshold auto|otsu|sauvola|N] [--deskew auto|off]\n"
+    "                            [--features binary|grey]\n"
     "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
@@ -55,6 +56,12 @@ const char kIdentifyHelp[] =
     "                     otsu. Without it --mark keys the wand on the clicked\n"
     "                     colour, as the windows' wand does. Black and white pages\n"
     "                     are taken as they are.\n"
+    "  --features binary|grey\n"
+    "                     what each character's 64 values are measured on: grey\n"
+    "                     (the default where a grey or colour page's ink is taken\n"
+    "                     by brightness) takes each cell's mean darkness between\n"
+    "                     the page's paper and ink, binary counts the black and\n"
+    "                     white ink. Black and white pages are always counted.\n"
     "  --deskew auto|off  auto finds how far the lines of text are turned and\n"
     "                     turns the page straight before automatic marking; off\n"
     "                     leaves it as it is. Clicks of --mark are positions on\n"
@@ -149,6 +156,7 @@ class IdentifyCommand : public Command {
     const ParsedArgs a = ParseArgs("identify", args,
                                    {{"--mark", true, true}, {"--text", true, false},
                                     {"--threshold", true, false}, {"--deskew", true, false},
+                                    {"--features", true, false},
                                     {"--data", true, false}, {"--json", false, false},
                                     {"--hits", true, false}, {"--conclusion", true, false}});
     help_ = a.flag("--help");
@@ -162,6 +170,10 @@ class IdentifyCommand : public Command {
       std::string error;
       threshold_ = ParseThresholdChoice(*t, &error);
       if (!threshold_) throw UsageError("--threshold: " + error);
+    }
+    if (auto f = a.value("--features")) {
+      Require(*f == "binary" || *f == "grey", "--features is binary or grey, not '" + *f + "'");
+      features_ = *f == "grey" ? TFeatureMode::Grey : TFeatureMode::Binary;
     }
     if (auto d = a.value("--deskew")) {
       Require(*d == "auto" || *d == "off", "--deskew is auto or off, not '" + *d + "'");
@@ -202,6 +214,7 @@ class IdentifyCommand : public Command {
                         std::to_string(clamped.NumConclusion));
     session.SetPage(std::move(picture));
     if (byBrightness) session.MakePageInk(threshold_.value_or(ThresholdChoice{}));
+    session.SetFeatureMode(features_.value_or(byBrightness ? TFeatureMode::Grey : TFeatureMode::Binary));
     if (deskew_.value_or(automatic)) session.Straighten();
     if (text_) {
       session.MarkText(*text_);
@@ -238,6 +251,7 @@ class IdentifyCommand : public Command {
   std::optional<std::string> text_;
   std::optional<ThresholdChoice> threshold_;
   std::optional<bool> deskew_;  // auto unless given, for automatic marking
+  std::optional<TFeatureMode> features_;  // grey unless given, for a page taken by brightness
   std::optional<std::string> data_;
   bool json_ = false;
   std::optional<int> hits_;

@@ -98,6 +98,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
     j.key("selection_box");
     WriteRect(j, n.selectionBox);
     j.key("source").value(NameSourceText(n.source));
+    j.key("features").value(n.grey ? "grey" : "binary");
     if (n.confidence >= 0) j.key("confidence").value(n.confidence);
     j.key("counts").beginArray();
     for (const auto& c : n.counts) j.beginArray().value(int(c.Black)).value(int(c.White)).endArray();

@@ -331,6 +331,46 @@ TEST_F(CliEndToEnd, TwinGroupsAreShownInTheJson) {
   EXPECT_EQ(withTwin, 2);
 }
 
+// On a grey page whose ink is taken by brightness the characters are
+// measured on the grey levels unless binary is asked for; the JSON says
+// which, and a black-and-white page is counted as always.
+TEST_F(CliEndToEnd, GreyPagesAreMeasuredInGrey) {
+  const PageLayout& p = Pages()[0];
+  const MonoBitmap page = DrawPage(p);
+  ColourBitmap grey(page.width(), page.height());
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      int inked = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
+      const int v = 225 - inked * 21;
+      grey.setPixel(x, y, MakeRgb(v, v, v));
+    }
+  SavePictureBmp(Picture(grey), path("soft.bmp"));
+  const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
+  const auto run = [&](const std::string& image, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"identify", image, "--data", db_, "--text", TextOf(p), "--json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return test::JsonParser::Parse(o.out);
+  };
+  struct Case {
+    std::string image;
+    std::vector<std::string> extra;
+    const char* features;
+  } cases[] = {{path("soft.bmp"), {}, "grey"},
+               {path("soft.bmp"), {"--features", "binary"}, "binary"},
+               {path(p.name), {"--features", "grey"}, "binary"}};
+  for (const Case& c : cases) {
+    const test::JsonValue json = run(c.image, c.extra);
+    ASSERT_FALSE(json["characters"].items.empty());
+    for (const auto& ch : json["characters"].items) EXPECT_EQ(ch["features"].text, c.features) << c.image;
+    EXPECT_EQ(json["conclusion"]["entries"][0]["title"].text, title) << c.image << " " << c.features;
+  }
+  EXPECT_EQ(Run({"identify", path("soft.bmp"), "--data", db_, "--features", "colour"}).code, 2);
+}
+
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
   const PageLayout& p = Pages()[0];
   const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",

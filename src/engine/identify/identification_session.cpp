@@ -5,6 +5,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/char_index.h"
 #include "engine/scan/cut_marked_character.h"
+#include "engine/scan/grey_features.h"
 #include "engine/scan/grey_turn.h"
 #include "engine/scan/glyph_finder.h"
 #include "engine/scan/ink_pieces.h"
@@ -104,6 +105,7 @@ void TIdentificationSession::SetPage(Picture page) {
   windowPage_ = false;
   page_ = std::move(page);
   grey_.reset();
+  levels_ = {};
   preparation_ = {};
   selection_ = TSelectionRegion();
   CutCurrentCharacter();
@@ -120,6 +122,7 @@ void TIdentificationSession::MakePageInk(const ThresholdChoice& choice) {
   }
   preparation_.byBrightness = true;
   page_ = MakeInk(*grey_, choice, &preparation_.thresholdUsed);
+  levels_ = EstimateInkLevels(*grey_);
   selection_ = TSelectionRegion();
   CutCurrentCharacter();
 }
@@ -136,6 +139,7 @@ bool TIdentificationSession::Straighten(IProgress* progress) {
     // Grey is turned as grey, so its ink and its levels stay in step.
     grey_ = TurnGreyBy(*grey_, *angle);
     page_ = MakeInk(*grey_, preparation_.threshold, &preparation_.thresholdUsed);
+    levels_ = EstimateInkLevels(*grey_);
     preparation_.turned = true;
   } else {
     preparation_.turned =
@@ -203,8 +207,20 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
   info.counts = marked_.MarkedCounts;
   info.source = source;
   info.confidence = confidence;
+  // Grey features need the selection, which naming uses up.
+  std::optional<TGreyFeatures> grey;
+  if (featureMode_ == TFeatureMode::Grey && grey_ && !windowPage_ && selection_.Region() &&
+      marked_.HasMarkedCharacter()) {
+    grey = GreyCharacterFeatures(*grey_, *selection_.Region(), levels_);
+    if (!grey->ok) grey.reset();
+  }
   const TSetSlotResult result = finder_->SetSlot(ch, chsMarked);
-  if (result == srDone) named_.push_back(info);
+  if (result != srDone) return result;
+  if (grey) {
+    finder_->SetSlotFeatures(ch, grey->features);
+    info.grey = true;
+  }
+  named_.push_back(info);
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/recognition/ui_hooks.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/deskew.h"
+#include "engine/scan/ink_levels.h"
 #include "engine/scan/region.h"
 #include "engine/scan/selection.h"
 #include "engine/scan/text_alignment.h"
@@ -31,8 +32,14 @@ struct TNamedCharacter {
   TRect selectionBox;  // the selection on the page (right/bottom exclusive)
   TFeatureCounts counts{};
   TNameSource source = TNameSource::Mark;
+  bool grey = false;       // measured on the grey page
   double confidence = -1;  // the reader's confidence 0..100; -1 when not read
 };
+
+// What a named character's 64 values are measured on: the black-and-white
+// ink (counts of sample points), or the grey levels of a grey or colour
+// page (each cell's mean coverage).
+enum class TFeatureMode { Binary, Grey };
 
 // How the page was made ready for marking.
 struct TPagePreparation {
@@ -90,6 +97,11 @@ class TIdentificationSession {
   // False when the page shows no lines of text.
   bool Straighten(IProgress* progress = nullptr);
   const TPagePreparation& Preparation() const { return preparation_; }
+  // Grey measures the characters named from now on on the grey page, when
+  // the page's ink was taken by brightness; black-and-white pages are
+  // always counted in black and white.
+  void SetFeatureMode(TFeatureMode mode) { featureMode_ = mode; }
+  TFeatureMode FeatureMode() const { return featureMode_; }
   // The grey or colour page whose ink the page is; none for a page that
   // was black and white.
   const ColourBitmap* GreyPage() const { return grey_ ? &*grey_ : nullptr; }
@@ -171,7 +183,9 @@ class TIdentificationSession {
   TDatabase& db_;
   Picture page_;
   std::optional<ColourBitmap> grey_;
+  TInkLevels levels_;  // the grey page's paper and ink
   TPagePreparation preparation_;
+  TFeatureMode featureMode_ = TFeatureMode::Binary;
   TSelectionRegion selection_;
   std::unique_ptr<TMarkedCharacterBuffer> ownMarked_;
   TMarkedCharacterBuffer& marked_;

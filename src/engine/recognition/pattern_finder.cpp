@@ -154,6 +154,12 @@ void TPatternFinder::StoreCurrentCharacter(int i) {
   }
 }
 
+void TPatternFinder::SetSlotFeatures(int i, const TFeatureVector& features) {
+  if (i < 0 || i >= kCharCount || slots_[i].State == chsEmpty) return;
+  slots_[i].Features = features;
+  zor::ClearCharScores(scores_, i);
+}
+
 bool TPatternFinder::CharFromClipboard() {
   IClipboard* clip = hooks_.clipboard;
   if (!clip || !clip->HasBitmap()) return false;

@@ -67,6 +67,10 @@ class TPatternFinder {
   // An index outside 0..61 changes nothing and gives srNothingSelected.
   TSetSlotResult SetSlot(int i, std::uint8_t newState);
   void StoreCurrentCharacter(int i);
+  // The features a stored slot is searched with, measured another way
+  // than the current character's counts (on a grey page); nothing for an
+  // empty slot or an index outside 0..61. Its score list is emptied.
+  void SetSlotFeatures(int i, const TFeatureVector& features);
   // Replaces the current character by the clipboard bitmap (black pixels
   // only); false when there is no bitmap to take.
   bool CharFromClipboard();
