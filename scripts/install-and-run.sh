@@ -26,4 +26,5 @@ build/zorbalin-cli catalogue --data build/ZORDATA | wc -l | xargs echo "Fonts in
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/zorbalin
 fi
-build/zorbalin-cli identify resources/sample/sample-page.png --text "$(cat resources/sample/sample-page.txt)"
+# The page's characters are found and read on it (no text typed).
+build/zorbalin-cli identify resources/sample/sample-page.png
