@@ -72,6 +72,24 @@ MonoBitmap DrawPage(const PageLayout& layout) {
   return page;
 }
 
+// The page as a soft grey scan: each pixel paper less step for every ink
+// pixel of its 3 x 3 neighbourhood, with grey noise of the given spread.
+ColourBitmap SoftGrey(const MonoBitmap& page, int paper, int step, double spread) {
+  std::mt19937 rng(8);
+  std::normal_distribution<double> noise(0, spread > 0 ? spread : 1);
+  ColourBitmap grey(page.width(), page.height());
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      int inked = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
+      const double n = spread > 0 ? noise(rng) : 0;
+      const int v = std::clamp(int(std::lround(paper - inked * step + n)), 1, 255);
+      grey.setPixel(x, y, MakeRgb(v, v, v));
+    }
+  return grey;
+}
+
 class CliEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -139,17 +157,7 @@ TEST_F(CliEndToEnd, TheDrawnFontComesFirst) {
 TEST_F(CliEndToEnd, AGreyScanIsMadeBlackAndWhiteByBrightness) {
   const PageLayout& p = Pages()[0];
   const MonoBitmap page = DrawPage(p);
-  std::mt19937 rng(8);
-  std::normal_distribution<double> noise(0, 6);
-  ColourBitmap grey(page.width(), page.height());
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      int inked = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
-      const int v = std::clamp(int(std::lround(220 - inked * 19 + noise(rng))), 1, 255);
-      grey.setPixel(x, y, MakeRgb(v, v, v));
-    }
+  const ColourBitmap grey = SoftGrey(page, 220, 19, 6);
   SavePictureBmp(Picture(grey), path("grey.bmp"));
   const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
   const auto bestLine = [](const std::string& out) {
@@ -337,15 +345,7 @@ TEST_F(CliEndToEnd, TwinGroupsAreShownInTheJson) {
 TEST_F(CliEndToEnd, GreyPagesAreMeasuredInGrey) {
   const PageLayout& p = Pages()[0];
   const MonoBitmap page = DrawPage(p);
-  ColourBitmap grey(page.width(), page.height());
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      int inked = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) inked += page.isBlack(x + dx, y + dy);
-      const int v = 225 - inked * 21;
-      grey.setPixel(x, y, MakeRgb(v, v, v));
-    }
+  const ColourBitmap grey = SoftGrey(page, 225, 21, 0);
   SavePictureBmp(Picture(grey), path("soft.bmp"));
   const std::string title = EntryTitle(TFontEntry{p.font, "---", 0, p.style});
   const auto run = [&](const std::string& image, const std::vector<std::string>& extra) {

@@ -4,6 +4,7 @@
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/core/char_index.h"
+#include "engine/scan/alignment_model.h"
 #include "engine/scan/cut_marked_character.h"
 #include "engine/scan/grey_features.h"
 #include "engine/scan/grey_turn.h"
@@ -315,26 +316,7 @@ std::vector<std::string> TIdentificationSession::ReportLines(const std::string& 
 
 std::vector<std::string> TextCharacters(const std::string& text) {
   std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = 1;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4;
-    if (i + len > text.size()) len = 1;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-        len = 1;
-        break;
-      }
-    const std::string ch = text.substr(i, len);
-    i += len;
-    if (ch == " " || ch == "\t" || ch == "\n" || ch == "\r" || ch == "\v" || ch == "\f" ||
-        ch == "\xC2\xA0")
-      continue;
-    out.push_back(ch);
-  }
+  for (const TTextChar& c : TextChars(text)) out.push_back(c.character);
   return out;
 }
 

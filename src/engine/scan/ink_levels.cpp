@@ -23,34 +23,6 @@ constexpr std::uint64_t kDarkestShare = 100;
 // ... and the pixels up to this many noise spreads above them.
 constexpr double kDarkestWindow = 4.0;
 
-// The split between dark and bright pixels: the largest variance between
-// the two groups, the lowest such level; -1 with a single level or none.
-int OtsuSplit(const Histogram& h) {
-  std::uint64_t total = 0;
-  double sumAll = 0;
-  for (int t = 0; t < 256; ++t) {
-    total += h[std::size_t(t)];
-    sumAll += double(t) * double(h[std::size_t(t)]);
-  }
-  int best = -1;
-  double bestVariance = 0;
-  std::uint64_t below = 0;
-  double sumBelow = 0;
-  for (int t = 0; t < 255; ++t) {
-    below += h[std::size_t(t)];
-    sumBelow += double(t) * double(h[std::size_t(t)]);
-    const std::uint64_t above = total - below;
-    if (below == 0 || above == 0) continue;
-    const double m0 = sumBelow / double(below), m1 = (sumAll - sumBelow) / double(above);
-    const double variance = double(below) * double(above) * (m0 - m1) * (m0 - m1);
-    if (variance > bestVariance) {
-      bestVariance = variance;
-      best = t;
-    }
-  }
-  return best;
-}
-
 // The level of the highest smoothed peak in lo .. hi, refined to the mean
 // of the pixels around it.
 double PeakLevel(const Histogram& h, int lo, int hi) {
@@ -136,7 +108,7 @@ double TInkLevels::Coverage(double luminance) const {
 
 TInkLevels InkLevelsFromHistogram(const Histogram& histogram) {
   TInkLevels levels;
-  const int split = OtsuSplit(histogram);
+  const int split = OtsuLevel(histogram);  // -1 with a single level or none
   if (split < 0) return levels;
   const double paper = PeakLevel(histogram, split + 1, 255);
   const double ink = DarkestLevel(histogram, split, NoiseSpread(histogram, split + 1, paper));

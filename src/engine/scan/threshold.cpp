@@ -15,33 +15,6 @@ namespace {
 
 using Histogram = std::array<std::uint64_t, 256>;
 
-// Otsu's level of a luminance histogram; see OtsuThreshold().
-int OtsuLevel(const Histogram& histogram) {
-  std::uint64_t total = 0;
-  double sumAll = 0;
-  for (int t = 0; t < 256; ++t) {
-    total += histogram[std::size_t(t)];
-    sumAll += double(t) * double(histogram[std::size_t(t)]);
-  }
-  int best = -1;
-  double bestVariance = 0;
-  std::uint64_t below = 0;
-  double sumBelow = 0;
-  for (int t = 0; t < 255; ++t) {
-    below += histogram[std::size_t(t)];
-    sumBelow += double(t) * double(histogram[std::size_t(t)]);
-    const std::uint64_t above = total - below;
-    if (below == 0 || above == 0) continue;
-    const double m0 = sumBelow / double(below), m1 = (sumAll - sumBelow) / double(above);
-    const double variance = double(below) * double(above) * (m0 - m1) * (m0 - m1);
-    if (variance > bestVariance) {
-      bestVariance = variance;
-      best = t;
-    }
-  }
-  return best;
-}
-
 Histogram PlaneHistogram(const LuminancePlane& plane) {
   Histogram histogram{};
   for (std::uint8_t v : plane.levels) ++histogram[v];
@@ -115,6 +88,32 @@ double Unevenness(const LuminancePlane& plane, const Histogram& histogram, int o
 int Luminance(Rgb c) {
   const int r = int((c >> 16) & 255), g = int((c >> 8) & 255), b = int(c & 255);
   return (299 * r + 587 * g + 114 * b + 500) / 1000;
+}
+
+int OtsuLevel(const std::array<std::uint64_t, 256>& histogram) {
+  std::uint64_t total = 0;
+  double sumAll = 0;
+  for (int t = 0; t < 256; ++t) {
+    total += histogram[std::size_t(t)];
+    sumAll += double(t) * double(histogram[std::size_t(t)]);
+  }
+  int best = -1;
+  double bestVariance = 0;
+  std::uint64_t below = 0;
+  double sumBelow = 0;
+  for (int t = 0; t < 255; ++t) {
+    below += histogram[std::size_t(t)];
+    sumBelow += double(t) * double(histogram[std::size_t(t)]);
+    const std::uint64_t above = total - below;
+    if (below == 0 || above == 0) continue;
+    const double m0 = sumBelow / double(below), m1 = (sumAll - sumBelow) / double(above);
+    const double variance = double(below) * double(above) * (m0 - m1) * (m0 - m1);
+    if (variance > bestVariance) {
+      bestVariance = variance;
+      best = t;
+    }
+  }
+  return best;
 }
 
 int OtsuThreshold(const ColourBitmap& bitmap) {

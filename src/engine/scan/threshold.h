@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ int Luminance(Rgb c);
 // largest variance between the two groups; the lowest such t). -1 when the
 // bitmap holds a single level or none: no ink then.
 int OtsuThreshold(const ColourBitmap& bitmap);
+// The same level of a histogram of luminance levels 0 .. 255.
+int OtsuLevel(const std::array<std::uint64_t, 256>& histogram);
 
 // Black where the luminance is at most threshold, white elsewhere.
 MonoBitmap Binarise(const ColourBitmap& bitmap, int threshold);
