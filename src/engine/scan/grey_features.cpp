@@ -20,7 +20,7 @@ constexpr std::uint8_t kOutside = 0, kFringe = 1, kSelected = 2;
 // (step / 2, step / 2) in it, stands for the block, so that the cost stays
 // that of a character of about kMaxSamples pixels; their cells span many
 // blocks, and the coverage a pixel adds beside its block is not needed there.
-constexpr int kMaxSamples = 128;
+constexpr int kMaxSamples = 96;
 
 struct Window {
   int x0 = 0, y0 = 0;            // page position of block (0, 0)

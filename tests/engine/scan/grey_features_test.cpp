@@ -211,7 +211,7 @@ TEST(GreyCharacterFeatures, IgnoreNeighboursOutsideTheSelection) {
 TEST(GreyCharacterFeatures, ReadLargeCharactersOnCoarserBlocks) {
   const PageShape a = Union(Ring(9.6, 13.2, 4.6, 2.8), Rect(13.1, 6.4, 14.9, 17.8));
   const TFeatureVector pattern = PatternOf(a, 24, 24);
-  for (int scale : {6, 17}) {  // about 130 and 370 pixels high
+  for (int scale : {5, 17}) {  // about 110 and 370 pixels high
     SCOPED_TRACE(scale);
     const int side = 24 * scale;
     const MonoBitmap bw = testing::DrawLarge(a, 24, 24, scale);
@@ -222,13 +222,13 @@ TEST(GreyCharacterFeatures, ReadLargeCharactersOnCoarserBlocks) {
     const TGreyFeatures f = GreyCharacterFeatures(page, TRegion::FromBitmap(bw), kLevels);
     ASSERT_TRUE(f.ok);
     // Near the pattern as the black-and-white count of the same pixels is;
-    // the coarser grid may cost a hundredth.
+    // the coarser grid may cost up to two hundredths on hard edges.
     const double binary = MeanDifference(CountsToFeatures(ComputeInkFeatures(bw).counts), pattern);
-    EXPECT_LT(MeanDifference(f.features, pattern), binary + 0.01) << "binary " << binary;
+    EXPECT_LT(MeanDifference(f.features, pattern), binary + 0.02) << "binary " << binary;
     TRect ink{0, 0, side, side};
     FindInkBox(bw, ink);
     // Within a block of the grid (the pixels are whole, so no fraction helps).
-    const double block = std::ceil((side + 2) / 128.0);
+    const double block = std::ceil((side + 2) / 96.0);
     EXPECT_NEAR(f.inkBox.left, ink.Left, block);
     EXPECT_NEAR(f.inkBox.top, ink.Top, block);
     EXPECT_NEAR(f.inkBox.right, ink.Right + 1, block);
