@@ -15,6 +15,7 @@
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/database/database_checks.h"
+#include "engine/recognition/proportion_file.h"
 #include "platform/ocr/ocr_reader_factory.h"
 #include "engine/core/char_index.h"
 #include "engine/results/report_text.h"
@@ -26,7 +27,7 @@ namespace {
 const char kIdentifyHelp[] =
     "usage: zorbalin-cli identify IMAGE [--mark X,Y[+X,Y...]=C ... | --text TEXT]\n"
     "                            [--threshold auto|otsu|sauvola|N] [--deskew auto|off]\n"
-    "                            [--features binary|grey]\n"
+    "                            [--features binary|grey] [--refine]\n"
     "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
@@ -62,6 +63,10 @@ const char kIdentifyHelp[] =
     "                     by brightness) takes each cell's mean darkness between\n"
     "                     the page's paper and ink, binary counts the black and\n"
     "                     white ink. Black and white pages are always counted.\n"
+    "  --refine           orders the fonts of the conclusion whose difference is\n"
+    "                     within a small margin of the best by how well their\n"
+    "                     glyphs' proportions fit the characters' sizes on the\n"
+    "                     page (needs PROPORT.DAT, written when fonts are added)\n"
     "  --deskew auto|off  auto finds how far the lines of text are turned and\n"
     "                     turns the page straight before automatic marking; off\n"
     "                     leaves it as it is. Clicks of --mark are positions on\n"
@@ -156,7 +161,7 @@ class IdentifyCommand : public Command {
     const ParsedArgs a = ParseArgs("identify", args,
                                    {{"--mark", true, true}, {"--text", true, false},
                                     {"--threshold", true, false}, {"--deskew", true, false},
-                                    {"--features", true, false},
+                                    {"--features", true, false}, {"--refine", false, false},
                                     {"--data", true, false}, {"--json", false, false},
                                     {"--hits", true, false}, {"--conclusion", true, false}});
     help_ = a.flag("--help");
@@ -183,6 +188,7 @@ class IdentifyCommand : public Command {
     }
     data_ = a.value("--data");
     json_ = a.flag("--json");
+    refine_ = a.flag("--refine");
     if (auto h = a.value("--hits")) hits_ = ParseIntOption("--hits", *h, 1, kMaxReportHits);
     if (auto c = a.value("--conclusion"))
       conclusion_ = ParseIntOption("--conclusion", *c, 1, kMaxReportConclusion);
@@ -232,6 +238,10 @@ class IdentifyCommand : public Command {
     for (const TNamedCharacter& n : session.Named()) chars.push_back(n.index);
     for (const std::string& w : RequireUsablePatternFiles(database, chars)) collector.Warning(w);
     session.Run();
+    if (refine_ && !TProportionReader(database).HasFile())
+      collector.Warning("--refine: the database has no proportions (PROPORT.DAT); the order is left as it is");
+    else if (refine_)
+      session.RefineByProportions();
     collector.SummariseTooSmall(static_cast<int>(session.Named().size()));
     std::vector<std::string>& warnings = collector.warnings;
     WarnDamagedEntries(session, warnings);
@@ -254,6 +264,7 @@ class IdentifyCommand : public Command {
   std::optional<TFeatureMode> features_;  // grey unless given, for a page taken by brightness
   std::optional<std::string> data_;
   bool json_ = false;
+  bool refine_ = false;
   std::optional<int> hits_;
   std::optional<int> conclusion_;
 };

@@ -371,6 +371,39 @@ TEST_F(CliEndToEnd, GreyPagesAreMeasuredInGrey) {
   EXPECT_EQ(Run({"identify", path("soft.bmp"), "--data", db_, "--features", "colour"}).code, 2);
 }
 
+// --refine reorders near ties only: the same entries, the drawn font still
+// first; a database without proportions says so and keeps the order.
+TEST_F(CliEndToEnd, RefineReordersTheConclusionOnlyWithProportions) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::exists(db_ + "PROPORT.DAT")) << "a build records the fonts' proportions";
+  const PageLayout& p = Pages()[2];
+  const auto entries = [&](const std::string& dir, bool refine, std::string* err) {
+    std::vector<std::string> args = {"identify", path(p.name), "--data", dir, "--text", TextOf(p), "--json"};
+    if (refine) args.push_back("--refine");
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    if (err) *err = o.err;
+    std::vector<std::string> titles;
+    const test::JsonValue json = test::JsonParser::Parse(o.out);
+    for (const auto& e : json["conclusion"]["entries"].items) titles.push_back(e["title"].text);
+    return titles;
+  };
+  std::vector<std::string> plain = entries(db_, false, nullptr), refined = entries(db_, true, nullptr);
+  ASSERT_FALSE(refined.empty());
+  EXPECT_EQ(refined[0], EntryTitle(TFontEntry{p.font, "---", 0, p.style}));
+  std::sort(plain.begin(), plain.end());
+  std::sort(refined.begin(), refined.end());
+  EXPECT_EQ(plain, refined);
+
+  const std::string copy = path("noprop/");
+  fs::copy(db_, copy, fs::copy_options::recursive);
+  fs::remove(copy + "PROPORT.DAT");
+  std::string err;
+  const std::vector<std::string> unrefined = entries(copy, true, &err);
+  EXPECT_EQ(unrefined, entries(copy, false, nullptr));
+  EXPECT_NE(err.find("PROPORT.DAT"), std::string::npos) << err;
+}
+
 TEST_F(CliEndToEnd, JsonCarriesTheSameResult) {
   const PageLayout& p = Pages()[0];
   const Outcome o = Run({"identify", path(p.name), "--data", db_, "--text", TextOf(p), "--json",

@@ -6,6 +6,9 @@
 #include "engine/core/char_index.h"
 #include "engine/scan/alignment_model.h"
 #include "engine/scan/cut_marked_character.h"
+#include "engine/recognition/features.h"
+#include "engine/recognition/proportion_file.h"
+#include "engine/recognition/proportions.h"
 #include "engine/scan/grey_features.h"
 #include "engine/scan/grey_turn.h"
 #include "engine/scan/glyph_finder.h"
@@ -220,6 +223,15 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
   if (grey) {
     finder_->SetSlotFeatures(ch, grey->features);
     info.grey = true;
+    info.inkWidth = grey->inkBox.width();
+    info.inkHeight = grey->inkBox.height();
+  } else {
+    TRect ink{0, 0, marked_.MarkedCharacter.width(), marked_.MarkedCharacter.height()};
+    FindInkBox(marked_.MarkedCharacter, ink);
+    if (!ink.isEmptyBox()) {
+      info.inkWidth = ink.Right - ink.Left + 1;
+      info.inkHeight = ink.Bottom - ink.Top + 1;
+    }
   }
   named_.push_back(info);
   return result;
@@ -303,6 +315,27 @@ int TIdentificationSession::FindCharacters(const std::vector<IOcrReader*>& reade
 void TIdentificationSession::Run() {
   if (finder_->StoredCharCount() == 1) Warn(TextTable::Builtin().Text(kOneCharacterText));
   finder_->RunSearch();
+}
+
+bool TIdentificationSession::RefineByProportions() {
+  const TProportionReader reader(db_);
+  if (!reader.HasFile()) return false;
+  std::vector<TMarkedBox> boxes;
+  bool grey = false;
+  for (const TNamedCharacter& n : named_)
+    if (n.inkWidth > 0 && n.inkHeight > 0) {
+      boxes.push_back({n.index, n.inkWidth, n.inkHeight});
+      grey = grey || n.grey;
+    }
+  if (boxes.empty()) return false;
+  bool moved = false;
+  finder_->ReorderConclusion([&](TConclusion& c) {
+    moved = OrderNearTiesByProportions(
+        c, [&](std::int32_t font) { return reader.Read(font); }, boxes,
+        grey ? kGreyProportionOrder : kBinaryProportionOrder);
+    return moved;
+  });
+  return moved;
 }
 
 TReportConclusion TIdentificationSession::ReportConclusion() const {

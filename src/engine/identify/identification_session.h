@@ -30,6 +30,8 @@ struct TNamedCharacter {
   int index = -1;
   TRect markedRect;    // the squared ink box in MarkedCharacter (right/bottom inclusive)
   TRect selectionBox;  // the selection on the page (right/bottom exclusive)
+  double inkWidth = 0;   // the ink's own extent, unsquared, in pixels
+  double inkHeight = 0;
   TFeatureCounts counts{};
   TNameSource source = TNameSource::Mark;
   bool grey = false;       // measured on the grey page
@@ -162,6 +164,11 @@ class TIdentificationSession {
   // --- the run ---
   // Searches every stored character; warns when only one is stored.
   void Run();
+  // Orders the conclusion's entries whose distance is within a small
+  // margin of the best by how well the fonts' glyph proportions (PROPORT.DAT
+  // beside the catalogue) fit the named characters' sizes on the page.
+  // False when the database has no proportions or nothing moved.
+  bool RefineByProportions();
   void SetSearchThreads(int threads) { finder_->SetSearchThreads(threads); }
 
   // --- views ---

@@ -281,6 +281,10 @@ void TPatternFinder::CompleteFont(int k) {
   }
 }
 
+void TPatternFinder::ReorderConclusion(const std::function<bool(TConclusion&)>& reorder) {
+  if (conclusion_.Count > 0 && reorder(conclusion_) && events()) events()->ConclusionEntrySelected(0);
+}
+
 // ---------------------------------------------------------------- run
 
 void TPatternFinder::UpdateProgressColours() {

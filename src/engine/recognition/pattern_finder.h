@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,9 @@ class TPatternFinder {
   // that changed a list, then adds the penalty for missing characters.
   void RefineConclusion();
   void CompleteFont(int k);
+  // Lets reorder change the order of the conclusion's entries (nothing
+  // else); observers are told entry 0 again when it did.
+  void ReorderConclusion(const std::function<bool(TConclusion&)>& reorder);
   bool IsSaturated(int ch) const { return zor::IsSaturated(scores_, ch); }
   int CharMatchClass(int ch, int k) const {
     return zor::CharMatchClass(conclusion_, scores_, thresholds_, ch, k);
