@@ -8,6 +8,9 @@
 #   5-turned-page.png               a skewed page with its drag line, and turned
 #   6-generator-window.png          the generator window
 #   7-pattern-generator.png         the pattern generator drawing a character
+#   8-grey-page-found.png           a grey, turned scan made black and white,
+#                                   straightened and its characters found
+#   9-grey-page-result.png          its result
 #
 #   bash scripts/screenshots.sh [OUTPUT_DIR]      (default: screenshots/)
 #
@@ -34,6 +37,10 @@ fi
 DATA=$(cd "$DATA" && pwd)
 TEXT="Hamburg fonts"
 "$BUILD/zorbalin-render" --font "DejaVu Serif" --cell 200 "$TEXT" "$WORK/page.pbm"
+# A grey, slightly turned scan of a line set in Linux Libertine, for the
+# page commands (black and white, straighten, find characters).
+"$BUILD/zorbalin-render" --font "Linux Libertine O" --cell 70 --grey --aa --noise 6 --rotate 2 \
+  "Quaint typefaces, 1987" "$WORK/grey.pgm"
 
 # Settings of this run only.
 export ZORBALIN_CONFIG_DIR=$WORK/config
@@ -43,6 +50,7 @@ printf '[Zorbalin]\nDataDir=%s/\ntip=1110000\n' "$DATA" > "$ZORBALIN_CONFIG_DIR/
 export QT_QPA_PLATFORM=xcb
 export ZORBALIN_SCREENSHOT_DIR=$OUT ZORBALIN_SCREENSHOT_DATA=$DATA/
 export ZORBALIN_SCREENSHOT_PAGE=$WORK/page.pbm ZORBALIN_SCREENSHOT_TEXT=$TEXT
+export ZORBALIN_SCREENSHOT_GREY_PAGE=$WORK/grey.pgm
 export BUILD
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   set -e

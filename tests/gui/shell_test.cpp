@@ -980,6 +980,27 @@ TEST(Screenshots, RoadOfOneIdentification) {
   for (QWidget* w : small) w->hide();
   ASSERT_TRUE(sheet.save(out + "/4-small-windows.png"));
 
+  // A grey, turned scan: Black and white, Straighten, Find characters, Result.
+  const QString grey = qEnvironmentVariable("ZORBALIN_SCREENSHOT_GREY_PAGE");
+  if (!grey.isEmpty()) {
+    frame->OpenScanFile(grey);
+    Settle();
+    for (const char* item : {"BlackWhiteItem", "StraightenItem", "FindCharactersItem"}) {
+      frame->Action(item)->trigger();
+      Settle();
+      ASSERT_TRUE(LastErrorMessage().isEmpty()) << item << ": " << LastErrorMessage().toStdString();
+    }
+    ASSERT_GE(App().session->Finder().StoredCharCount(), 2);
+    ASSERT_TRUE(ScreenPicture().save(out + "/8-grey-page-found.png"));
+    App().palette->ResultButtonClick();
+    Settle();
+    ASSERT_GT(App().session->Finder().Count(), 0);
+    const TFontEntry found = App().database.ReadFontEntry(App().session->Finder().Entry(0).Font);
+    std::printf("grey page: %s (%s)\n", found.Name.c_str(),
+                FormatSimilarity(App().session->Finder().Entry(0).Distance).c_str());
+    ASSERT_TRUE(ScreenPicture().save(out + "/9-grey-page-result.png"));
+  }
+
   DestroyPermanentWindows();
   qputenv("ZORBALIN_CONFIG_DIR", oldConfig);
 }
