@@ -214,6 +214,35 @@ TEST_F(DatabaseWindowTest, AnUnreadableFirstPictureIsReportedAndTheWindowStands)
 
 // A damaged record stops a search where it stands; the next search goes on
 // after it. Letters typed into the grid search nothing.
+// A sorted copy damaged alone is not trusted: the window lists the
+// catalogue's own records, sorted, as zorbalin-cli catalogue does.
+TEST_F(DatabaseWindowTest, ASortedCopyDamagedAloneListsTheCatalogue) {
+  const std::string sorted = App().database.SortedCatalogueFileName();
+  std::string bytes;
+  {
+    std::ifstream in(sorted, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(bytes.size(), 3u * 60);
+  std::vector<std::string> want;
+  {
+    TDataBase* w = OpenDatabase();
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < w->RowCount(); ++r) want.push_back(RowText(*w, r));
+    delete App().databaseWindow->parentWidget();
+    QApplication::processEvents();
+  }
+  std::string damaged = bytes;
+  damaged.replace(1 * 60, 10, "\x01\x02garbage!");
+  std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(damaged.data(), std::streamsize(damaged.size()));
+  TDataBase* w = OpenDatabase();
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> shown;
+  for (int r = 0; r < w->RowCount(); ++r) shown.push_back(RowText(*w, r));
+  std::ofstream(sorted, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  EXPECT_EQ(shown, want);
+}
+
 TEST_F(DatabaseWindowTest, ADamagedRecordStopsTheSearchWhereItStands) {
   TDataBase* w = OpenDatabase();
   ASSERT_NE(w, nullptr);

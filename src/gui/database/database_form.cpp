@@ -120,6 +120,7 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows_ = std::max<std::int32_t>(1, App().database.FontCount());
+  sorted_ = TSortedCatalogue::Load(App().database);
   const int rowHeight = QFontMetrics(bold).size(Qt::TextSingleLine, QStringLiteral("qÜJg")).height() + 2;
   grid_->setModel(new CatalogueRows(this, rows_, grid_));
   grid_->setItemDelegate(new CatalogueCell(rowHeight, grid_));
@@ -184,7 +185,9 @@ TDataBase::~TDataBase() {
 
 TFontEntry TDataBase::RowEntry(int row) const {
   try {
-    return App().database.ReadSortedEntry(row);
+    // Without any sorted copy the rows stay blank, as they always were.
+    if (sorted_.source() == TSortedCatalogue::Source::None) return App().database.ReadSortedEntry(row);
+    return sorted_.entry(row);
   } catch (const ZorError&) {
     return EmptyFontEntry();  // a damaged record shows as a blank row
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/database/sorted_catalogue.h"
 #include <QWidget>
 
 #include <cstdint>
@@ -67,6 +68,9 @@ class TDataBase : public QWidget {
   QPushButton* button1_ = nullptr;
   QPushButton* button2_ = nullptr;
   int rows_ = 1;
+  // The rows as the catalogue search sees them: FONTLIST.ALL while it is in
+  // step with the catalogue, else the catalogue's records sorted.
+  TSortedCatalogue sorted_;
   int position_ = -1;  // row of the last match
 };
 
