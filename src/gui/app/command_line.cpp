@@ -1,12 +1,13 @@
 #include "gui/app/command_line.h"
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 
 namespace zor {
 namespace {
 
 std::string VersionText() {
-  std::string version = TextTable::Builtin().Text(91);
+  std::string version = TextTable::Builtin().Text(text::kVersion);
   while (!version.empty() && version.back() == ' ') version.pop_back();
   return "zorbalin " + version + "\n";
 }

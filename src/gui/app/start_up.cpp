@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
@@ -16,7 +17,7 @@ namespace zor {
 bool CreatePermanentWindows() {
   TZorApp& app = App();
   app.handles.ClearAll();
-  QCoreApplication::setApplicationName(QString::fromStdString(LoadText(90)));
+  QCoreApplication::setApplicationName(QString::fromStdString(LoadText(text::kProductName)));
 
   auto* main = new TMainForm();
   if (main->StartCancelled()) {

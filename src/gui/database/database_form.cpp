@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/database/catalogue_search.h"
@@ -95,7 +96,7 @@ class UpperCase : public QValidator {
 }  // namespace
 
 TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(1006)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kDatabaseTitle)));
 
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
@@ -129,11 +130,11 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
   panel->setFixedHeight(kPanelHeight);
-  sourceButton_ = new QPushButton(QString::fromStdString(LoadText(1009)), panel);
+  sourceButton_ = new QPushButton(QString::fromStdString(LoadText(text::kTypeFoundryButton)), panel);
   sourceButton_->setObjectName(QStringLiteral("SourceButton"));
-  button1_ = new QPushButton(QString::fromStdString(LoadText(1034)), panel);
+  button1_ = new QPushButton(QString::fromStdString(LoadText(text::kSearchButton)), panel);
   button1_->setObjectName(QStringLiteral("Button1"));
-  button2_ = new QPushButton(QString::fromStdString(LoadText(1035)), panel);
+  button2_ = new QPushButton(QString::fromStdString(LoadText(text::kSearchAgainButton)), panel);
   button2_->setObjectName(QStringLiteral("Button2"));
   edit_ = new QLineEdit(panel);
   edit_->setObjectName(QStringLiteral("Edit1"));

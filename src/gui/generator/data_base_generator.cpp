@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/sample_picture.h"
@@ -103,7 +104,7 @@ TDataBaseGenerator::TDataBaseGenerator(QWidget* parent)
   closeBtn_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), panel2);
   closeBtn_->setGeometry(16, 7, 89, 33);
   connect(closeBtn_, &QPushButton::clicked, this, &QDialog::accept);
-  quitBtn_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Text(1201), panel2);
+  quitBtn_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), Text(text::kAbort), panel2);
   quitBtn_->setGeometry(120, 7, 89, 33);
   connect(quitBtn_, &QPushButton::clicked, this, &QDialog::reject);
   btnPicture_ = new QPushButton(QStringLiteral("&Picture"), panel2);
@@ -115,11 +116,11 @@ TDataBaseGenerator::TDataBaseGenerator(QWidget* parent)
   for (QPushButton* b : {closeBtn_, quitBtn_, btnPicture_, btnGenerate_}) b->setAutoDefault(false);
 
   // the captions,
-  setWindowTitle(Text(1501));
-  closeBtn_->setText(Text(1502));
-  label1_->setText(Text(1423));
+  setWindowTitle(Text(text::kPatternGeneratorTitle));
+  closeBtn_->setText(Text(text::kClose));
+  label1_->setText(Text(text::kPrivateDatabase));
   label1_->adjustSize();
-  bitBtn1_->setText(Text(1424));
+  bitBtn1_->setText(Text(text::kChange));
 
   // the private database,
   label2_->setText(QString::fromStdString(ReadSetting(kAltDataDirKey, "")));
@@ -198,7 +199,7 @@ void TDataBaseGenerator::BitBtn1Click() {
   // list shows it.
   const QString shown = label2_->text();
   dlg->SetDirectory(shown.isEmpty() ? QDir::currentPath() : shown);
-  dlg->SetPrompt(Text(1505));
+  dlg->SetPrompt(Text(text::kChoosePrivateDatabase));
   dlg->SetAllowNew(true);
   if (dlg->exec() != QDialog::Accepted) return;
   label2_->setText(dlg->Directory());

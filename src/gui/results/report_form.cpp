@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/results/report_text.h"
@@ -53,7 +54,7 @@ QFont PrintFont() {
 
 TReportForm::TReportForm(QWidget* parent) : QWidget(parent) {
   App().reportWindow = this;
-  setWindowTitle(QString::fromStdString(LoadText(1004)));
+  setWindowTitle(QString::fromStdString(LoadText(text::kReportTitle)));
   resize(263, 160);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName(QStringLiteral("Memo1"));
