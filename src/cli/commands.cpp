@@ -1,10 +1,10 @@
 #include "cli/commands.h"
 
 #include <ostream>
-#include "engine/app/text_numbers.h"
 
 #include "cli/cli_args.h"
 #include "cli/command_factories.h"
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 
 namespace zor::cli {

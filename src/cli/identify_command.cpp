@@ -1,7 +1,6 @@
 #include "cli/command_factories.h"
 
 #include <algorithm>
-#include "engine/app/text_numbers.h"
 #include <optional>
 #include <ostream>
 #include <set>
@@ -10,6 +9,7 @@
 #include "cli/command_support.h"
 #include "cli/identify_json.h"
 #include "cli/mark_spec.h"
+#include "engine/app/text_numbers.h"
 #include "engine/identify/identification_session.h"
 #include "cli/json.h"
 #include "engine/app/text_table.h"

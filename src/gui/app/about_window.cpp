@@ -1,13 +1,13 @@
 #include "gui/app/about_window.h"
 
 #include <QGuiApplication>
-#include "engine/app/text_numbers.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 
 // The resources are linked from a static library: register them before use,

@@ -1,8 +1,8 @@
 #include "gui/app/error_box.h"
 
 #include <QMessageBox>
-#include "engine/app/text_numbers.h"
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/tip_window.h"
 

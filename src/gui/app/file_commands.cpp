@@ -1,6 +1,5 @@
 // The File menu's commands.
 #include <QFileDialog>
-#include "engine/app/text_numbers.h"
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMdiArea>
@@ -10,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "gui/app/about_window.h"

@@ -1,13 +1,13 @@
 #include "gui/app/insert_cd_dialog.h"
 
 #include <QFrame>
-#include "engine/app/text_numbers.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 
 namespace zor {

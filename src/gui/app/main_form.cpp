@@ -1,7 +1,6 @@
 #include "gui/app/main_form.h"
 
 #include <QApplication>
-#include "engine/app/text_numbers.h"
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,6 +19,7 @@
 #include <algorithm>
 
 #include "engine/app/data_directory.h"
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/recognition/thresholds.h"
 #include "gui/app/app_hooks.h"

@@ -1,13 +1,13 @@
 #include "gui/app/option_dialog.h"
 
 #include <QComboBox>
-#include "engine/app/text_numbers.h"
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/zor_app.h"
 

@@ -1,7 +1,6 @@
 #include "gui/app/progress_window.h"
 
 #include <climits>
-#include "engine/app/text_numbers.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 
 namespace zor {

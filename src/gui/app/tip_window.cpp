@@ -1,7 +1,6 @@
 #include "gui/app/tip_window.h"
 
 #include <QCheckBox>
-#include "engine/app/text_numbers.h"
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -9,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/settings.h"
 

@@ -1,7 +1,6 @@
 #include "gui/database/foundry_dialog.h"
 
 #include <algorithm>
-#include "engine/app/text_numbers.h"
 
 #include <QEvent>
 #include <QStringList>
@@ -12,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/database/foundries.h"
 #include "gui/app/zor_app.h"

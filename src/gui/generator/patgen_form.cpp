@@ -1,7 +1,6 @@
 #include "gui/generator/patgen_form.h"
 
 #include <QCloseEvent>
-#include "engine/app/text_numbers.h"
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "platform/qt/image_io.h"
 

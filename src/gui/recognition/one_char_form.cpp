@@ -1,13 +1,13 @@
 #include "gui/recognition/one_char_form.h"
 
 #include <QFrame>
-#include "engine/app/text_numbers.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/recognition/palette_resources.h"
 

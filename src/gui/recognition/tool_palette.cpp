@@ -1,7 +1,6 @@
 #include "gui/recognition/tool_palette.h"
 
 #include <QCloseEvent>
-#include "engine/app/text_numbers.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +10,7 @@
 
 #include <QMdiArea>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/char_index.h"
 #include "gui/app/error_box.h"

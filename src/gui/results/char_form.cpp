@@ -1,8 +1,8 @@
 #include "gui/results/char_form.h"
 
 #include <QPainter>
-#include "engine/app/text_numbers.h"
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/zor_app.h"
 #include "platform/qt/image_io.h"

@@ -1,7 +1,6 @@
 #include "gui/results/result_form.h"
 
 #include <QHBoxLayout>
-#include "engine/app/text_numbers.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -13,8 +12,11 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
+#include "engine/database/twin_groups.h"
+#include "engine/results/twin_text.h"
 #include "gui/app/error_box.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
@@ -185,6 +187,14 @@ void TResultFrm::FillResultView() {
   QStringList lines;
   for (const std::string& line : view_.MemoLines(App().database, TextTable::Builtin()))
     lines << QString::fromStdString(line);
+  // The fonts shown may be one design under several names.
+  if (view_.EntryColour(0) != kRed) {
+    std::vector<std::int32_t> shown;
+    for (const int i : view_.TiedEntries()) shown.push_back(view_.Entry(i).Font);
+    const TTwinGroups twins = TTwinGroups::Load(App().database);
+    for (const std::string& line : TwinLines(App().database, twins, shown, TextTable::Builtin()))
+      lines << QString::fromStdString(line);
+  }
   memo1_->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

@@ -1,7 +1,6 @@
 #include "gui/scan/rub_frm.h"
 
 #include <string>
-#include "engine/app/text_numbers.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/scan/eraser.h"
 #include "gui/app/error_box.h"
