@@ -79,7 +79,8 @@ class Catalogue:
         for r in rows:
             self._families.setdefault(_norm(r["name"]), []).append((r["name"], r["style"], r["foundry"]))
         self.group_of = {}
-        self.twins_source = self._load_twins_file(data_dir) or self._fallback()
+        self.twins_source = (self._load_catalogue_groups(rows, data_dir) or self._load_twins_file(data_dir)
+                             or self._fallback())
 
     def entry(self, title):
         if title not in self.by_title:
@@ -106,6 +107,16 @@ class Catalogue:
         if item in self.by_title:
             return [self.by_title[item]]
         return self._families.get(_norm(item), [])
+
+    def _load_catalogue_groups(self, rows, data_dir):
+        """The twin groups as the catalogue's JSON gives them (from TWINS.TXT)."""
+        groups = set()
+        for r in rows:
+            gid = r.get("twin_group")
+            if gid is not None:
+                self.group_of[(r["name"], r["style"], r["foundry"])] = ("db", gid)
+                groups.add(gid)
+        return "the database's TWINS.TXT (%d groups)" % len(groups) if groups else None
 
     def _load_twins_file(self, data_dir):
         names = [n for n in os.listdir(data_dir) if n.upper() == "TWINS.TXT"] if data_dir else []
