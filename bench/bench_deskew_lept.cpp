@@ -28,7 +28,6 @@
 #include "lept_support.h"
 #include "page_support.h"
 
-using bench::Seconds;
 using bench::ToPix;
 
 namespace {
@@ -97,33 +96,13 @@ void BM_Accuracy(benchmark::State& state, int dpi) {
 void BM_SkewPaired(benchmark::State& state) {
   const MonoBitmap page = Turned(300, 3.7);
   PIX* pix = ToPix(page);
-  double own = 0, lept = 0;
-  bool ownFirst = true;
-  for (auto _ : state) {
-    double round = 0;
-    for (int k = 0; k < 2; ++k) {
-      const auto t0 = std::chrono::steady_clock::now();
-      if (ownFirst == (k == 0)) {
-        benchmark::DoNotOptimize(zor::FindSkew(page));
-        const double s = Seconds(std::chrono::steady_clock::now() - t0);
-        own += s;
-        round += s;
-      } else {
+  bench::RunPaired(
+      state, [&] { benchmark::DoNotOptimize(zor::FindSkew(page)); },
+      [&] {
         double degrees = 0;
         benchmark::DoNotOptimize(LeptSkew(pix, &degrees));
-        const double s = Seconds(std::chrono::steady_clock::now() - t0);
-        lept += s;
-        round += s;
-      }
-    }
-    ownFirst = !ownFirst;
-    state.SetIterationTime(round);
-  }
+      });
   pixDestroy(&pix);
-  const double n = double(state.iterations());
-  state.counters["zorbalin_ms"] = own / n * 1e3;
-  state.counters["leptonica_ms"] = lept / n * 1e3;
-  state.counters["ratio"] = own / lept;
 }
 
 // Pages of A4 at 150 dpi without lines of text.

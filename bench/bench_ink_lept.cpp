@@ -35,7 +35,6 @@
 #include "lept_support.h"
 #include "page_support.h"
 
-using bench::Seconds;
 
 namespace {
 
@@ -191,35 +190,18 @@ void BM_SauvolaPaired(benchmark::State& state, int threads) {
   const int window = Window(light);
   const LuminancePlane plane = zor::MakeLuminancePlane(Page(light));
   PIX* grey = ToGreyPix(plane);
-  double own = 0, lept = 0;
-  bool ownFirst = true;
-  for (auto _ : state) {
-    double round = 0;
-    for (int k = 0; k < 2; ++k) {
-      const auto t0 = std::chrono::steady_clock::now();
-      if (ownFirst == (k == 0)) {
+  bench::RunPaired(
+      state,
+      [&] {
         MonoBitmap ink = zor::SauvolaBinarise(plane, {window, kK, 128, threads});
         benchmark::DoNotOptimize(ink);
-        const double s = Seconds(std::chrono::steady_clock::now() - t0);
-        own += s;
-        round += s;
-      } else {
+      },
+      [&] {
         PIX* out = LeptSauvola(grey, window);
         benchmark::DoNotOptimize(out);
-        const double s = Seconds(std::chrono::steady_clock::now() - t0);
         pixDestroy(&out);
-        lept += s;
-        round += s;
-      }
-    }
-    ownFirst = !ownFirst;
-    state.SetIterationTime(round);
-  }
+      });
   pixDestroy(&grey);
-  const double n = double(state.iterations());
-  state.counters["zorbalin_ms"] = own / n * 1e3;
-  state.counters["leptonica_ms"] = lept / n * 1e3;
-  state.counters["ratio"] = own / lept;
   state.counters["window"] = window;
 }
 
