@@ -57,6 +57,7 @@
 #include "engine/scan/threshold.h"
 #include "engine/scan/wand.h"
 #include "platform/fonts/ft_rasteriser.h"
+#include "page_effects.h"
 
 namespace {
 
@@ -178,21 +179,6 @@ Ranks RankIn(const Patterns& pats, const TConclusion& c, int font) {
     }
   }
   return r;
-}
-
-MonoBitmap Rotate(const MonoBitmap& in, double degrees) {
-  if (degrees == 0) return in;
-  const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-  const int w = in.width(), h = in.height();
-  MonoBitmap out(w, h);
-  const double cx = w / 2.0, cy = h / 2.0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-      const int sx = int(std::floor(c * dx + s * dy + cx)), sy = int(std::floor(-s * dx + c * dy + cy));
-      if (in.isBlack(sx, sy)) out.setPixel(x, y, true);
-    }
-  return out;
 }
 
 using Cover = std::vector<float>;  // page-sized coverage, row-major
@@ -344,7 +330,7 @@ class Runner {
       MonoBitmap one(w * k, h * k);
       r.DrawText(one, pen, margin * k, std::string(1, c));
       pen += r.TextWidth(std::string(1, c));
-      one = Rotate(one, args_.rotate);
+      one = zor::tools::Rotate(one, args_.rotate);
       for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x)
           if (one.isBlack(x, y)) all.setPixel(x, y, true);

@@ -15,6 +15,7 @@
 #include "engine/core/mono_bitmap.h"
 #include "engine/generator/rasteriser.h"
 #include "platform/fonts/ft_rasteriser.h"
+#include "page_effects.h"
 
 namespace {
 
@@ -102,22 +103,6 @@ std::vector<unsigned char> AntiAliased(const MonoBitmap& in, int k, int r, doubl
   return out;
 }
 
-MonoBitmap Rotate(const MonoBitmap& in, double degrees) {
-  if (degrees == 0) return in;
-  const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-  const int w = in.width(), h = in.height();
-  MonoBitmap out(w, h);
-  const double cx = w / 2.0, cy = h / 2.0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-      const int sx = static_cast<int>(std::floor(c * dx + s * dy + cx));
-      const int sy = static_cast<int>(std::floor(-s * dx + c * dy + cy));
-      out.setPixel(x, y, in.isBlack(sx, sy));
-    }
-  return out;
-}
-
 void Speckle(MonoBitmap& bm, double p, unsigned seed) {
   if (p <= 0) return;
   std::mt19937 rng(seed);
@@ -188,7 +173,7 @@ int main(int argc, char** argv) {
   const int margin = cell / 2 * k;
   MonoBitmap page((r->TextWidth(text) + 2 * margin + k - 1) / k * k, cell * k + 2 * margin);
   r->DrawText(page, margin, margin, text);
-  page = Rotate(page, rotate);
+  page = zor::tools::Rotate(page, rotate);
   if (aa) {
     if (!WritePgm(AntiAliased(page, k, blur, noise, seed), page.width() / k, page.height() / k, out.c_str())) {
       std::fprintf(stderr, "zorbalin-render: cannot write %s\n", out.c_str());
