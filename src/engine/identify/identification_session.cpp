@@ -285,13 +285,28 @@ void TIdentificationSession::MarkText(const std::string& text, const std::vector
 int TIdentificationSession::FindCharacters(const std::vector<IOcrReader*>& readers, const TRect* area,
                                            int dpi) {
   if (!page_.isMonochrome()) MakePageInk(preparation_.threshold);
-  const TFoundGlyphs found = FindGlyphs(page_.mono());
-  TOcrNamingOptions options;
-  if (area) options.area = *area;
-  options.dpi = dpi;
   // The reader reads the grey page where there is one: it holds more than
   // its black-and-white copy, in the same pixel positions.
   const TOcrPage readPage = grey_ ? TOcrPage(*grey_) : TOcrPage(page_.mono());
+  int glyphs = 0;
+  const int named = NameByReading(page_.mono(), readPage, readers, area, dpi,
+                                  [this](const TRegion& r) { Select(&r, scReplace); }, &glyphs);
+  if (named == 0)
+    throw ZorError(glyphs == 0 ? "the picture shows no characters to read"
+                               : "no character of the picture could be read with confidence (" +
+                                     std::to_string(glyphs) + " glyphs found)");
+  return named;
+}
+
+int TIdentificationSession::NameByReading(const MonoBitmap& ink, TOcrPage readPage,
+                                          const std::vector<IOcrReader*>& readers, const TRect* area,
+                                          int dpi, const std::function<void(const TRegion&)>& select,
+                                          int* glyphCount) {
+  const TFoundGlyphs found = FindGlyphs(ink);
+  if (glyphCount) *glyphCount = static_cast<int>(found.glyphs.size());
+  TOcrNamingOptions options;
+  if (area) options.area = *area;
+  options.dpi = dpi;
   const TOcrNaming naming = NameGlyphsByOcr(readers, readPage, found.glyphs, options);
   const std::string outer = context_;
   int named = 0;
@@ -300,15 +315,10 @@ int TIdentificationSession::FindCharacters(const std::vector<IOcrReader*>& reade
     const int ch = CharIndex(r.name);
     if (ch < 0 || finder_->SlotState(ch) != chsEmpty) continue;
     context_ = std::string("read '") + r.name + "'";
-    const TRegion region = GlyphRegion(found.glyphs[static_cast<std::size_t>(r.glyph)]);
-    Select(&region, scReplace);
+    select(GlyphRegion(found.glyphs[static_cast<std::size_t>(r.glyph)]));
     if (Name(ch, TNameSource::Ocr, r.confidence) == srDone) ++named;
   }
   context_ = outer;
-  if (named == 0)
-    throw ZorError(found.glyphs.empty() ? "the picture shows no characters to read"
-                                        : "no character of the picture could be read with confidence (" +
-                                              std::to_string(found.glyphs.size()) + " glyphs found)");
   return named;
 }
 

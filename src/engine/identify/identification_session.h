@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,13 @@ class TIdentificationSession {
   // were named. Throws ZorError with the reader's message when it cannot
   // read, and when it names nothing.
   int FindCharacters(const std::vector<IOcrReader*>& readers, const TRect* area = nullptr, int dpi = 0);
+  // The same on a window's black-and-white page: select makes a found
+  // glyph the window's selection (and its current character) before it is
+  // named. Returns how many were named; throws only what the reader throws.
+  int FindCharactersOn(const MonoBitmap& page, const std::vector<IOcrReader*>& readers,
+                       const TRect* area, const std::function<void(const TRegion&)>& select) {
+    return NameByReading(page, TOcrPage(page), readers, area, 0, select, nullptr);
+  }
 
   // --- the run ---
   // Searches every stored character; warns when only one is stored.
@@ -185,6 +193,11 @@ class TIdentificationSession {
  private:
   class Events;
   void Warn(const std::string& text);
+  // Finds the glyphs of ink, lets the readers read readPage (the same
+  // pixels) and names the picked glyphs in empty slots, each selected first.
+  int NameByReading(const MonoBitmap& ink, TOcrPage readPage, const std::vector<IOcrReader*>& readers,
+                    const TRect* area, int dpi, const std::function<void(const TRegion&)>& select,
+                    int* glyphCount);
   void CutCurrentCharacter();
 
   TDatabase& db_;

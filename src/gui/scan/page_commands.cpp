@@ -2,11 +2,7 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
-#include "engine/core/char_index.h"
 #include "engine/scan/deskew.h"
-#include "engine/scan/glyph_finder.h"
-#include "engine/scan/ink_pieces.h"
-#include "engine/scan/ocr_naming.h"
 #include "engine/scan/threshold.h"
 #include "engine/scan/turn.h"
 #include "engine/scan/undo.h"
@@ -68,21 +64,13 @@ void TScanForm::FindCharacters() {
   if (!owned.front()->Available()) throw ZorError(owned.front()->UnavailableMessage());
   std::vector<IOcrReader*> readers;
   for (const auto& r : owned) readers.push_back(r.get());
-  TOcrNamingOptions options;
-  if (const TRegion* selected = image_->SelectionRegion()) options.area = selected->bounds();
-  const TFoundGlyphs found = FindGlyphs(picture().mono());
-  const TOcrNaming naming = NameGlyphsByOcr(readers, TOcrPage(picture().mono()), found.glyphs, options);
-  TIdentificationSession& session = *App().session;
-  int named = 0;
-  for (const int k : naming.picked) {
-    const TGlyphReading& r = naming.readings[static_cast<std::size_t>(k)];
-    const int ch = CharIndex(r.name);
-    if (ch < 0 || session.Finder().SlotState(ch) != chsEmpty) continue;
-    const TRegion region = GlyphRegion(found.glyphs[static_cast<std::size_t>(r.glyph)]);
-    CombineSelection(&region, scReplace);
-    CutMarkedCharacter();
-    if (session.Name(ch, TNameSource::Ocr, r.confidence) == srDone) ++named;
-  }
+  std::optional<TRect> area;
+  if (const TRegion* selected = image_->SelectionRegion()) area = selected->bounds();
+  const int named = App().session->FindCharactersOn(
+      picture().mono(), readers, area ? &*area : nullptr, [this](const TRegion& glyph) {
+        CombineSelection(&glyph, scReplace);
+        CutMarkedCharacter();
+      });
   ClearSelection();
   if (App().palette) App().palette->RepaintCharCells();
   if (named == 0) throw ZorError(LoadText(text::kNothingRead));
