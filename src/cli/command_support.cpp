@@ -7,6 +7,7 @@
 #include "engine/app/data_directory.h"
 #include "engine/app/profile.h"
 #include "engine/core/errors.h"
+#include "platform/install/install_layout.h"
 #include "platform/qt/image_io.h"
 
 namespace zor::cli {
@@ -28,11 +29,15 @@ std::string ResolveDataDirectory(const std::optional<std::string>& given) {
       throw ZorError("no font database in " + dir + " (it holds no FONTLIST.IDX)");
     return dir;
   }
-  const TDataDirectoryLocation where = LocateDataDirectory();
+  TDataDirectoryOptions options;
+  options.userDirectory = UserDataDirectory();
+  options.installedDirectory = InstalledDataDirectory();
+  const TDataDirectoryLocation where = LocateDataDirectory(options);
   if (!where.found)
     throw ZorError("no font database found: looked for FONTLIST.IDX in " +
                    Joined(where.tried, " and ") + " (setting DataDir in " +
-                   Profile1().FilePath().string() + ", then ZORDATA beside the program); use --data DIR");
+                   Profile1().FilePath().string() +
+                   ", then ZORDATA beside the program, the user's and the installed one); use --data DIR");
   return where.directory;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/command_factories.h"
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "platform/install/install_layout.h"
 
 namespace zor::cli {
 namespace {
@@ -31,9 +32,11 @@ const char kUsage[] =
     "  zorbalin-cli COMMAND --help   describes one command\n"
     "  zorbalin-cli --version        prints the version\n"
     "\n"
-    "Without --data the database is the one start-up finds: the DataDir setting,\n"
-    "else ZORDATA beside the program.\n"
-    "Exit codes: 0 success, 1 failure, 2 wrong usage.\n";
+    "Without --data the database is the one start-up finds, the first of: the\n"
+    "DataDir setting, ZORDATA beside the program, $XDG_DATA_HOME/zorbalin/ZORDATA\n"
+    "(by default ~/.local/share/zorbalin/ZORDATA), the installed\n";
+
+const char kExitCodes[] = "Exit codes: 0 success, 1 failure, 2 wrong usage.\n";
 
 
 class TextCommand : public Command {
@@ -56,7 +59,12 @@ std::string VersionText() {
 
 }  // namespace
 
-std::string UsageText() { return kUsage; }
+std::string UsageText() {
+  std::string installed = InstalledDataDirectory();
+  if (installed.empty()) installed = "<datadir>/zorbalin/ZORDATA/";
+  installed.pop_back();
+  return kUsage + installed + ".\n" + kExitCodes;
+}
 
 std::unique_ptr<Command> ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given");
@@ -64,7 +72,7 @@ std::unique_ptr<Command> ParseCommandLine(const std::vector<std::string>& args) 
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (name == "--help" || name == "-h" || name == "help") {
     if (name == "help" && !rest.empty()) return ParseCommandLine({rest[0], "--help"});
-    return std::make_unique<TextCommand>(kUsage);
+    return std::make_unique<TextCommand>(UsageText());
   }
   if (name == "--version") return std::make_unique<TextCommand>(VersionText());
   if (name == "identify") return MakeIdentifyCommand(rest);

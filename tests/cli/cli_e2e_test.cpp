@@ -24,6 +24,7 @@
 #include "engine/scan/turn.h"
 #include "json_value.h"
 #include "platform/fonts/ft_rasteriser.h"
+#include "platform/install/install_layout.h"
 #include "platform/qt/image_io.h"
 #include "support/child_process.h"
 #include "support/sandbox.h"
@@ -608,10 +609,63 @@ TEST_F(CliEndToEnd, DataDirectoryFromTheSettings) {
   std::filesystem::create_directories(path("bin"));
   std::filesystem::copy_file(ZORBALIN_CLI_PATH, program,
                              std::filesystem::copy_options::overwrite_existing);
-  const Outcome none = RunCli({"catalogue"}, path("cfg-none"), program.c_str());
+  // The user's own data folder is the sandbox's, never this machine's.
+  test::ChildOptions options;
+  options.configDir = path("cfg-none");
+  options.environment = {{"XDG_DATA_HOME", path("no-data")}};
+  const Outcome none = test::RunChild(program, {"catalogue"}, options);
   EXPECT_EQ(none.code, 1);
   const std::string beside = path("bin") + "/ZORDATA/";
   EXPECT_NE(none.err.find(beside), std::string::npos) << none.err;
+}
+
+// Without a setting and nothing beside the program, the user's database
+// ($XDG_DATA_HOME/zorbalin/ZORDATA) comes before the installed one
+// (share/zorbalin/ZORDATA beside the program's bin/).
+TEST_F(CliEndToEnd, DataDirectoryFromTheUsersOrTheInstalledFolder) {
+  namespace fs = std::filesystem;
+  const std::string program = path("prefix/bin") + "/zorbalin-cli";
+  fs::create_directories(path("prefix/bin"));
+  fs::copy_file(ZORBALIN_CLI_PATH, program, fs::copy_options::overwrite_existing);
+  const std::string user = path("xdg") + "/zorbalin/ZORDATA/";
+  const std::string installed = InstalledDataDirectory(path("prefix/bin"));
+  ASSERT_EQ(installed.rfind(path("prefix") + "/", 0), 0u) << installed;
+  const std::int32_t fonts = TDatabase(db_).FontCount();
+  const struct {
+    bool user, installed;
+    std::string expected;  // "" for none
+  } cases[] = {
+      {true, true, user}, {false, true, installed}, {true, false, user}, {false, false, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    for (const auto& [holds, dir] : {std::pair{c.user, user}, std::pair{c.installed, installed}}) {
+      fs::remove_all(dir);
+      if (!holds) continue;
+      fs::create_directories(dir);
+      fs::copy(db_, dir, fs::copy_options::recursive);
+    }
+    test::ChildOptions options;
+    options.configDir = path("cfg-lookup");
+    options.environment = {{"XDG_DATA_HOME", path("xdg")}};
+    fs::remove_all(options.configDir);
+    const Outcome o = test::RunChild(program, {"catalogue", "--json"}, options);
+    if (c.expected.empty()) {
+      EXPECT_EQ(o.code, 1);
+      EXPECT_NE(o.err.find(user), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(installed), std::string::npos) << o.err;
+      continue;
+    }
+    ASSERT_EQ(o.code, 0) << o.err;
+    const auto v = test::JsonParser::Parse(o.out);
+    EXPECT_EQ(v["data_dir"].text, c.expected);
+    EXPECT_EQ(v["font_count"].number, fonts);
+    // Only a database beside the program is remembered in DataDir.
+    EXPECT_FALSE(fs::exists(options.configDir + "/WIN.INI") &&
+                 box_->readFile("cfg-lookup/WIN.INI").find("DataDir=/") != std::string::npos);
+  }
+  // The usage names the installed folder of the program that prints it.
+  const Outcome help = test::RunChild(program, {"help"}, {});
+  EXPECT_NE(help.out.find(installed.substr(0, installed.size() - 1) + "."), std::string::npos) << help.out;
 }
 
 TEST_F(CliEndToEnd, RebuildingAddsNothingAndKeepsTheFiles) {

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     std::string config = (std::filesystem::temp_directory_path() / "zorbalin-gui-config-XXXXXX").string();
     if (::mkdtemp(config.data()) == nullptr) return 2;
     ::setenv("ZORBALIN_CONFIG_DIR", config.c_str(), 1);
+    // Start-up also looks in the user's data folder: not this machine's.
+    ::setenv("XDG_DATA_HOME", (config + "/data").c_str(), 1);
     removeConfig.dir = config;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 #include "engine/app/data_directory.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +42,18 @@ bool HoldsCatalogue(const std::string& directory) {
   return false;
 }
 
+std::string UserDataDirectory() {
+  std::filesystem::path data;
+  // A relative XDG_DATA_HOME is invalid and therefore ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+    data = xdg;
+  else if (const std::filesystem::path home = HomeDirectory(); home.is_absolute())
+    data = home / ".local/share";
+  else
+    return {};
+  return NormaliseDataDirectory((data / "zorbalin" / kDefaultDataDirName).string());
+}
+
 TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options) {
   TProfile& profile = options.profile ? *options.profile : Profile1();
   TDataDirectoryLocation result;
@@ -74,9 +87,15 @@ TDataDirectoryLocation LocateDataDirectory(const TDataDirectoryOptions& options)
     }
     return result;
   }
+  // Found without the setting at every start, so not written to DataDir.
+  std::vector<std::string> others;
+  for (const std::string& dir : {options.userDirectory, options.installedDirectory})
+    if (!dir.empty()) others.push_back(NormaliseDataDirectory(dir));
+  const auto lookAtOthers = [&] { return std::any_of(others.begin(), others.end(), look); };
+  if (lookAtOthers()) return result;
   while (options.askForMedium && !result.found) {
     if (!options.askForMedium()) break;
-    look(besideProgram);
+    if (!look(besideProgram)) lookAtOthers();
   }
   return result;
 }

@@ -20,6 +20,8 @@ const char* NonEmptyEnv(const char* name) {
   return (v && *v) ? v : nullptr;
 }
 
+}  // namespace
+
 std::filesystem::path HomeDirectory() {
   if (const char* home = NonEmptyEnv("HOME")) return home;
   std::vector<char> buffer(16384);
@@ -30,8 +32,6 @@ std::filesystem::path HomeDirectory() {
     return result->pw_dir;
   return ".";
 }
-
-}  // namespace
 
 std::filesystem::path SettingsDirectory() {
   if (const char* dir = NonEmptyEnv("ZORBALIN_CONFIG_DIR")) return dir;

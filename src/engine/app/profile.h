@@ -5,6 +5,9 @@
 
 namespace zor {
 
+// The user's home: $HOME, else the password database's entry, else ".".
+std::filesystem::path HomeDirectory();
+
 // Where settings files live: $ZORBALIN_CONFIG_DIR if set, else
 // $XDG_CONFIG_HOME/zorbalin, else ~/.config/zorbalin.
 std::filesystem::path SettingsDirectory();

@@ -28,6 +28,7 @@
 #include "gui/app/settings.h"
 #include "gui/app/tip_window.h"
 #include "gui/app/zor_app.h"
+#include "platform/install/install_layout.h"
 
 namespace zor {
 
@@ -74,6 +75,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     TInsertCDDialog prompt(this);
     return prompt.exec() == QDialog::Accepted;
   };
+  options.userDirectory = UserDataDirectory();
+  options.installedDirectory = InstalledDataDirectory();
   const TDataDirectoryLocation location = LocateDataDirectory(options);
   if (!location.found) {
     startCancelled_ = true;

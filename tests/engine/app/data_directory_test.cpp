@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/app/ini_file.h"
 #include "engine/app/profile.h"
 #include "support/sandbox.h"
+#include "support/scoped_env.h"
 
 namespace zor {
 namespace {
@@ -94,6 +98,94 @@ TEST_F(StoredDataDirectory, AnEmptySettingRemembersTheProgramsDatabase) {
   EXPECT_TRUE(where.found);
   EXPECT_EQ(where.directory, deepProgram + "ZORDATA/");
   EXPECT_EQ(stored(), "");
+}
+
+// Which of the four places hold a catalogue decides which one is used; only
+// the one beside the program is remembered in an empty DataDir.
+TEST_F(StoredDataDirectory, TheFirstPlaceHoldingACatalogueWins) {
+  struct Case {
+    bool setting, beside, user, installed;
+    const char* used;        // "" when none holds a catalogue
+    const char* remembered;  // DataDir afterwards
+  };
+  const Case cases[] = {
+      {true, true, true, true, "set/", "set/"},
+      {false, true, true, true, "prog/ZORDATA/", "prog/ZORDATA/"},
+      {false, false, true, true, "home/zorbalin/ZORDATA/", ""},
+      {false, false, false, true, "usr/share/zorbalin/ZORDATA/", ""},
+      {false, false, true, false, "home/zorbalin/ZORDATA/", ""},
+      {true, false, false, true, "set/", "set/"},
+      {false, false, false, false, "", ""},
+  };
+  const std::string places[] = {"set/", "prog/ZORDATA/", "home/zorbalin/ZORDATA/", "usr/share/zorbalin/ZORDATA/"};
+  options_.userDirectory = box_.str() + places[2];
+  options_.installedDirectory = (box_ / places[3]).string();  // without the trailing "/"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("expected ") + (*c.used ? c.used : "none"));
+    for (const std::string& place : places) std::filesystem::remove_all(box_ / place);
+    const bool holds[] = {c.setting, c.beside, c.user, c.installed};
+    for (int i = 0; i < 4; ++i)
+      if (holds[i]) box_.writeFile(places[i] + "FONTLIST.IDX", "");
+    // A setting that names no database is passed over.
+    store(box_.str() + places[0]);
+    if (!c.setting) store("");
+
+    const TDataDirectoryLocation where = LocateDataDirectory(options_);
+    EXPECT_EQ(where.found, *c.used != 0);
+    if (*c.used) {
+      EXPECT_EQ(where.directory, box_.str() + c.used);
+    }
+    const std::string remembered = *c.remembered ? box_.str() + c.remembered : "";
+    EXPECT_EQ(stored(), remembered);
+    // Looked at in order, up to the one used.
+    std::vector<std::string> expectTried;
+    for (int i = c.setting ? 0 : 1; i < 4; ++i) {
+      expectTried.push_back(box_.str() + places[i]);
+      if (holds[i]) break;
+    }
+    EXPECT_EQ(where.tried, expectTried);
+  }
+}
+
+// Asking for the medium looks again at every place after DataDir: a user who
+// builds a database of their own meanwhile is not asked again.
+TEST_F(StoredDataDirectory, AfterTheQuestionEveryPlaceIsLookedAtAgain) {
+  std::filesystem::remove_all(box_ / "prog");
+  options_.userDirectory = box_.str() + "home/";
+  options_.installedDirectory = box_.str() + "installed/";
+  int asked = 0;
+  options_.askForMedium = [&] {
+    if (++asked == 2) box_.writeFile("installed/FONTLIST.IDX", "");
+    return true;
+  };
+  const TDataDirectoryLocation where = LocateDataDirectory(options_);
+  EXPECT_TRUE(where.found);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(where.directory, box_.str() + "installed/");
+  EXPECT_EQ(where.tried, (std::vector<std::string>{box_.str() + "prog/ZORDATA/", box_.str() + "home/",
+                                                   box_.str() + "installed/"}));
+  EXPECT_EQ(stored(), "<none>");
+}
+
+TEST(UserDataDirectory, FollowsTheXdgBaseDirectoryRules) {
+  const std::optional<std::string> unset;
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  } cases[] = {
+      {"/data", "/home/u", "/data/zorbalin/ZORDATA/"},
+      {"/data/", "/home/u", "/data/zorbalin/ZORDATA/"},
+      {unset, "/home/u", "/home/u/.local/share/zorbalin/ZORDATA/"},
+      {"", "/home/u/", "/home/u/.local/share/zorbalin/ZORDATA/"},
+      {"relative/data", "/home/u", "/home/u/.local/share/zorbalin/ZORDATA/"},
+      {unset, "also/relative", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("<unset>") + " " + c.home.value_or("<unset>"));
+    const test::ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    const test::ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(UserDataDirectory(), c.expected);
+  }
 }
 
 }  // namespace
