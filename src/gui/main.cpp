@@ -1,6 +1,7 @@
 // zorbalin: the program's windows.
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  // The installed desktop entry and icon carry this name; Wayland matches
+  // windows to their entry by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.zorbalin.Zorbalin"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zorbalin.Zorbalin")));
 
   if (!zor::CreatePermanentWindows()) return 0;  // the user gave up at the CD prompt
   zor::TMainForm* main = zor::App().mainForm;
