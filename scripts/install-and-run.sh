@@ -13,13 +13,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORBALIN_BUILD_TESTS=O
 cmake --build build --parallel
 
 # The font files of exactly the listed packages, so every machine gets the same database.
-fontlist=build/default-fonts.txt
-# shellcheck disable=SC2086
-dpkg -L $FONT_PACKAGES | grep -E '\.(ttf|otf|t1|pfb|ttc)$' | sort -u > "$fontlist"
-# Adds only what is not catalogued yet, so a second run (or one after an
-# interruption) finishes the work instead of starting over.
-build/zorbalin-cli build-database build/ZORDATA --files-from "$fontlist"
-build/zorbalin-cli catalogue --data build/ZORDATA | wc -l | xargs echo "Fonts in the default database:"
+zorbalin_build_default_database build/zorbalin-cli build/ZORDATA build/default-fonts.txt
 
 # The main job: the program on the default database when there is a display
 # to show it on; otherwise the command-line identification of the sample page.

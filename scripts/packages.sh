@@ -41,3 +41,17 @@ zorbalin_apt_install() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
   fi
 }
+
+# Builds the default database from exactly the font files of FONT_PACKAGES
+# (listed into LIST), so every machine gets the same one; adds only what is
+# not catalogued yet, so a second run (or one after an interruption)
+# finishes the work instead of starting over.
+# Usage: zorbalin_build_default_database CLI DATABASE_DIR LIST [BUILD OPTION...]
+zorbalin_build_default_database() {
+  local cli=$1 db=$2 list=$3
+  shift 3
+  # shellcheck disable=SC2086
+  dpkg -L $FONT_PACKAGES | grep -E '\.(ttf|otf|t1|pfb|ttc)$' | sort -u > "$list"
+  "$cli" build-database "$db" --files-from "$list" "$@"
+  "$cli" catalogue --data "$db" | wc -l | xargs echo "Fonts in the default database:"
+}
