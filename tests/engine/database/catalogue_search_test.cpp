@@ -145,5 +145,38 @@ TEST_F(CatalogueSearchTest, StaleOrDamagedCopySearchesLikeARebuiltOne) {
   }
 }
 
+// Many rows to a foundry code, and codes the table names differently or
+// not at all: every row's foundry part is its own code's.
+TEST(CatalogueSearchCodes, EachRowShowsItsOwnCodesFoundry) {
+  TextTable texts;
+  texts.Set(100, "ADOAdobe");
+  texts.Set(101, "BITBitstream");
+  texts.Set(102, "---");
+  const std::vector<std::string> codes = {"ADO", "BIT", "ado", "XYZ", "---", "AD", "BI "};
+  test::Sandbox box;
+  std::string idx;
+  for (int n = 0; n < 70; ++n) {
+    const TFontEntry e{"Face " + std::to_string(n), codes[std::size_t(n) % codes.size()], n, "  123"[n % 4]};
+    const FontRecord r = EncodeFontRecord(e);
+    idx.append(r.begin(), r.end());
+  }
+  box.writeFile("FONTLIST.IDX", idx);
+  TDatabase db(box.str());
+  ASSERT_TRUE(db.RebuildSortedCatalogue());
+  std::vector<std::string> shown;
+  for (std::int32_t r = 0; r < db.FontCount(); ++r)
+    shown.push_back(UpperAsciiText(EntryDisplayText(db.ReadSortedEntry(r), texts)));
+  for (const std::string target : {"(ADOBE)", "(BITSTREAM)", ">  (", "4  (", "<BOL>  (ADOBE)", "9 ", "("}) {
+    std::vector<std::int32_t> expected, found;
+    for (std::size_t r = 0; r < shown.size(); ++r)
+      if (shown[r].find(target) != std::string::npos) expected.push_back(static_cast<std::int32_t>(r));
+    for (std::int32_t pos = SearchCatalogue(db, target, -1, texts); pos >= 0;
+         pos = SearchCatalogue(db, target, pos, texts))
+      found.push_back(pos);
+    EXPECT_FALSE(expected.empty()) << target;
+    EXPECT_EQ(found, expected) << target;
+  }
+}
+
 }  // namespace
 }  // namespace zor
