@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <tuple>
 #include <map>
 #include <set>
 #include <string>
@@ -52,6 +54,32 @@ TEST(DescribeFontFiles, SkipsWhatIsNoOutlineFont) {
   test::Sandbox box;
   box.writeFile("junk.ttf", "this is not a font");
   EXPECT_TRUE(DescribeFontFiles({box.str() + "junk.ttf", box.str() + "missing.ttf"}).empty());
+}
+
+// Faces are described on several threads: each file's faces come out as
+// describing that file alone gives them, none lost or doubled, also with
+// unreadable files and a file named twice in the list.
+TEST(DescribeFontFiles, ManyFilesAtOnceAsEachAlone) {
+  test::Sandbox box;
+  box.writeFile("junk.ttf", "this is not a font");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kDejaVuDir))
+    if (entry.path().extension() == ".ttf") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 8u);
+  files.insert(files.begin() + 3, box.str() + "junk.ttf");
+  files.push_back(files[0]);
+  auto key = [](const InstalledFace& f) {
+    return std::make_tuple(f.file, f.index, f.family, f.weight, f.italic, f.format, f.vendorId, f.manufacturer,
+                           f.copyright, f.hasAllCharacters);
+  };
+  std::multiset<decltype(key(InstalledFace{}))> alone, together;
+  for (const std::string& file : files)
+    for (const InstalledFace& f : DescribeFontFiles({file})) alone.insert(key(f));
+  const std::vector<InstalledFace> all = DescribeFontFiles(files);
+  for (const InstalledFace& f : all) together.insert(key(f));
+  EXPECT_EQ(together.size(), files.size() - 1);
+  EXPECT_EQ(together, alone);
 }
 
 TEST(StyleWeightWords, PlainWordsDropOut) {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -102,31 +106,35 @@ std::vector<FcFace> ListFontconfigFaces() {
 }
 
 // The faces of the given files as fontconfig's own scanner reads them,
-// without its configuration or cache.
-std::vector<FcFace> QueryFontFiles(const std::vector<std::string>& files) {
-  std::lock_guard<std::mutex> lock(FontconfigMutex());
-  std::vector<FcFace> out;
+// without its configuration or cache, handed to emit one by one in file
+// order. The lock is taken per file, so describers may ask fontconfig too.
+template <class Emit>
+void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit) {
   for (const std::string& file : files) {
-    int count = 1;
-    for (int index = 0; index < count; ++index) {
-      int faces = 0;
-      FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr, &faces);
-      if (index == 0) count = faces;
-      if (!p) continue;
-      FcBool scalable = FcFalse, outline = FcFalse;
-      FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
-      FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-      if (scalable && outline) {
-        FcFace f;
-        f.file = file;
-        f.index = index;
-        ReadFaceStyle(p, f);
-        out.push_back(std::move(f));
+    std::vector<FcFace> found;
+    {
+      std::lock_guard<std::mutex> lock(FontconfigMutex());
+      int count = 1;
+      for (int index = 0; index < count; ++index) {
+        int faces = 0;
+        FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr, &faces);
+        if (index == 0) count = faces;
+        if (!p) continue;
+        FcBool scalable = FcFalse, outline = FcFalse;
+        FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+        FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+        if (scalable && outline) {
+          FcFace f;
+          f.file = file;
+          f.index = index;
+          ReadFaceStyle(p, f);
+          found.push_back(std::move(f));
+        }
+        FcPatternDestroy(p);
       }
-      FcPatternDestroy(p);
     }
+    for (FcFace& f : found) emit(std::move(f));
   }
-  return out;
 }
 
 // Windows weight of a fontconfig weight, kept on the same side of 500 as
@@ -241,17 +249,75 @@ std::vector<std::string> LegacyNonSfntFamilies(const std::vector<NonSfntFaceName
   return out;
 }
 
-static std::vector<InstalledFace> DescribeFaces(const std::vector<FcFace>& listed) {
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return {};
-  std::vector<Described> described;
-  described.reserve(listed.size());
-  for (const FcFace& fc : listed) {
-    Described d;
-    if (Describe(lib, fc, d)) described.push_back(std::move(d));
-  }
-  FT_Done_FreeType(lib);
+namespace {
 
+// Describes the faces that produce(emit) hands over, on several threads
+// with a FreeType library each, while produce goes on listing: opening every
+// face is most of the time an enumeration takes. The usable faces come back
+// in the order they were listed, whatever the thread count.
+template <class Produce>
+std::vector<Described> DescribeInParallel(Produce&& produce) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<FcFace> listed;                   // guarded by m
+  std::deque<std::optional<Described>> done;  // by listing order; guarded by m
+  std::size_t next = 0;                        // the next face to describe
+  bool closed = false;
+  auto work = [&] {
+    FT_Library lib = nullptr;
+    const bool ready = FT_Init_FreeType(&lib) == 0;
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      cv.wait(lock, [&] { return next < listed.size() || closed; });
+      if (next >= listed.size()) break;
+      const std::size_t i = next++;
+      const FcFace fc = listed[i];
+      lock.unlock();
+      Described d;
+      const bool usable = ready && Describe(lib, fc, d);
+      lock.lock();
+      if (usable) done[i] = std::move(d);
+    }
+    lock.unlock();
+    if (ready) FT_Done_FreeType(lib);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  std::vector<std::thread> pool;
+  {
+    // Every worker is joined, also when listing throws.
+    struct Joiner {
+      std::vector<std::thread>& pool;
+      std::mutex& m;
+      std::condition_variable& cv;
+      bool& closed;
+      ~Joiner() {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          closed = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : pool) t.join();
+      }
+    } joiner{pool, m, cv, closed};
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    produce([&](FcFace f) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        listed.push_back(std::move(f));
+        done.emplace_back();
+      }
+      cv.notify_one();
+    });
+  }
+  std::vector<Described> described;
+  for (std::optional<Described>& d : done)
+    if (d) described.push_back(std::move(*d));
+  return described;
+}
+
+// The described faces with the legacy family names of faces without a name
+// table, in enumeration order.
+std::vector<InstalledFace> FinishFaces(std::vector<Described> described) {
   std::vector<NonSfntFaceName> names;
   std::vector<std::size_t> which;
   for (std::size_t i = 0; i < described.size(); ++i) {
@@ -276,10 +342,17 @@ static std::vector<InstalledFace> DescribeFaces(const std::vector<FcFace>& liste
   return faces;
 }
 
-std::vector<InstalledFace> EnumerateInstalledFaces() { return DescribeFaces(ListFontconfigFaces()); }
+}  // namespace
+
+std::vector<InstalledFace> EnumerateInstalledFaces() {
+  const std::vector<FcFace> listed = ListFontconfigFaces();
+  return FinishFaces(DescribeInParallel([&](auto&& emit) {
+    for (const FcFace& f : listed) emit(f);
+  }));
+}
 
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files) {
-  return DescribeFaces(QueryFontFiles(files));
+  return FinishFaces(DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit); }));
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {
