@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -227,6 +229,11 @@ void UpdateTwinGroups(const TDatabase& db, const TDatabaseWriteLock& held) {
   const std::string text =
       FormatTwinGroups(FindTwinGroups(patterns), names, patterns.FontCount(), kTwinThreshold);
   const std::string path = ResolvePath(db.DataDirectory(), kTwinsFileName);
+  // A build that found nothing new leaves the file (and its date) alone.
+  if (std::ifstream old{path, std::ios::binary}) {
+    const std::string held{std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()};
+    if (!old.bad() && held == text) return;
+  }
   if (!WriteFileAtomically(path, text))
     throw ZorError("Cannot write the twin groups " + path);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -164,6 +165,35 @@ TEST(BuildDatabaseTest, PictureNumbersFollowTheFoundrysHighest) {
   EXPECT_TRUE(again.added.empty());
   EXPECT_EQ(again.alreadyCatalogued, 7);
   EXPECT_EQ(db.FontCount(), 10);
+}
+
+// A build resumed after it finished finds nothing new: no file of the
+// database is written again, so a backup or a file watcher sees no change.
+// A twin-group file out of step with the catalogue is still mended.
+TEST(BuildDatabaseTest, ASecondRunWithNothingNewRewritesNothing) {
+  test::Sandbox box;
+  TDatabase db(box.str());
+  const BuildResult first = BuildDatabase(db, MixedJobs(), MakeInstalled, 2);
+  ASSERT_FALSE(first.added.empty());
+  const std::map<std::string, std::string> files = Tree(box);
+  ASSERT_TRUE(files.count("TWINS.TXT"));
+  // Every file dated back an hour: a rewrite, even within the same clock
+  // tick, gives it a new time.
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& [rel, bytes] : files) std::filesystem::last_write_time(box / rel, past);
+
+  for (const int threads : {1, 3}) {
+    const BuildResult again = BuildDatabase(db, MixedJobs(), MakeInstalled, threads);
+    EXPECT_TRUE(again.added.empty());
+    EXPECT_EQ(again.alreadyCatalogued, static_cast<int>(first.added.size()));
+    EXPECT_EQ(Tree(box), files);
+    for (const auto& [rel, bytes] : files)
+      EXPECT_EQ(std::filesystem::last_write_time(box / rel), past) << rel << " with " << threads << " threads";
+  }
+
+  box.writeFile("TWINS.TXT", "# left by a build that was stopped\n");
+  BuildDatabase(db, MixedJobs(), MakeInstalled, 2);
+  EXPECT_EQ(box.readFile("TWINS.TXT"), files.at("TWINS.TXT"));
 }
 
 TEST(BuildDatabaseTest, CreatesTheDatabaseAndStopsWhenAsked) {
