@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "platform/qt/image_io.h"
 
 #include "gui_fixtures.h"
+#include "support/sandbox.h"
 
 namespace zor {
 namespace {
@@ -187,6 +189,76 @@ TEST_F(DatabaseWindowTest, MatchInTheLastRowAndNoMatch) {
   w->SearchEdit()->setText(QStringLiteral("FONTS PROJECT"));
   QTest::keyClick(w->SearchEdit(), Qt::Key_Return);  // the default button
   EXPECT_EQ(w->SelectedRow(), 0);
+}
+
+// A catalogue of thousands of rows, written out of sorted order, with its
+// sorted copy in step or stale: the grid has a row per record, the first
+// and last rows are the sorted catalogue's, a row far down is drawn, and a
+// search from a row deep in the list finds the next match after it.
+TEST_F(DatabaseWindowTest, ThousandsOfRowsInStepOrStale) {
+  constexpr int kRows = 3000;
+  test::Sandbox large;
+  std::string idx;
+  std::vector<TFontEntry> entries;
+  for (int n = kRows - 1; n >= 0; --n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Face %04d", n / 4);
+    entries.push_back({name, n % 3 ? "DJV" : "ZZZ", n, " 123"[n % 4]});
+    const FontRecord r = EncodeFontRecord(entries.back());
+    idx.append(r.begin(), r.end());
+  }
+  large.writeFile("FONTLIST.IDX", idx);
+  const std::string dir = App().database.DataDirectory();
+  struct Restore {
+    std::string dir;
+    ~Restore() { App().database.SetDataDirectory(dir); }
+  } restore{dir};
+  App().database.SetDataDirectory(large.str());
+  ASSERT_TRUE(App().database.RebuildSortedCatalogue());
+  std::vector<std::string> want;
+  for (int r = 0; r < kRows; ++r) want.push_back(EntryDisplayText(App().database.ReadSortedEntry(r)));
+  const std::string sorted = large.readFile("FONTLIST.ALL");
+
+  const struct {
+    const char* name;
+    std::string copy;
+  } cases[] = {
+      {"in step", sorted},
+      {"a record short", sorted.substr(0, sorted.size() - 60)},
+      {"out of order", sorted.substr(60 * 100) + sorted.substr(0, 60 * 100)},
+  };
+  for (const auto& c : cases) {
+    large.writeFile("FONTLIST.ALL", c.copy);
+    TDataBase* w = OpenDatabase();
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->RowCount(), kRows) << c.name;
+    EXPECT_EQ(w->Grid()->model()->rowCount(), kRows) << c.name;
+    EXPECT_EQ(RowText(*w, 0), want.front()) << c.name;
+    EXPECT_EQ(RowText(*w, kRows - 1), want.back()) << c.name;
+    EXPECT_EQ(RowText(*w, kRows / 2 + 7), want[kRows / 2 + 7]) << c.name;
+    w->SelectRow(kRows - 1);
+    EXPECT_TRUE(w->Grid()->visualRect(w->Grid()->model()->index(kRows - 1, 0)).intersects(
+        w->Grid()->viewport()->rect()))
+        << c.name;
+
+    // "FACE 0600" names four rows far down; each Search again goes on from
+    // the row of the last match.
+    w->SelectRow(0);
+    w->SearchEdit()->setText(QStringLiteral("FACE 0600"));
+    QTest::mouseClick(w->SearchButton(), Qt::LeftButton);
+    std::vector<int> found;
+    while (w->SearchPosition() >= 0 && found.size() < 8) {
+      found.push_back(w->SearchPosition());
+      QTest::mouseClick(w->SearchAgainButton(), Qt::LeftButton);
+    }
+    std::vector<int> holding;
+    for (int r = 0; r < kRows; ++r)
+      if (UpperAsciiText(want[std::size_t(r)]).find("FACE 0600") != std::string::npos) holding.push_back(r);
+    EXPECT_EQ(found, holding) << c.name;
+    EXPECT_EQ(holding.size(), 4u) << c.name;
+    delete App().databaseWindow->parentWidget();
+    QApplication::processEvents();
+  }
 }
 
 // An unreadable picture in the first row is reported once; the window
