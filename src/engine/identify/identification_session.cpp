@@ -93,6 +93,7 @@ void TIdentificationSession::SetObserver(ISessionObserver* observer) { observer_
 void TIdentificationSession::OpenWindowPage() {
   windowPage_ = true;
   if (!finder_->PageOpen()) {
+    ForgetWindowGreyPages();
     named_.clear();
     finder_->ResetSlots();
   }
@@ -102,13 +103,33 @@ void TIdentificationSession::OpenWindowPage() {
 void TIdentificationSession::CloseWindowPage() { finder_->SetPageOpen(false); }
 
 void TIdentificationSession::CutCurrentCharacter(const Picture& page, const TSelectionRegion& selection) {
+  selection_ = selection;
   CutMarkedCharacter(page, selection, marked_);
+  // Measured now: naming, which uses the selection up, gets no page.
+  windowGrey_.reset();
+  if (page.isMonochrome() && selection.Region() && marked_.HasMarkedCharacter() && !greyOriginals_.Empty())
+    windowGrey_ = greyOriginals_.Features(page.mono(), *selection.Region());
+}
+
+MonoBitmap TIdentificationSession::MakeWindowPageInk(const ColourBitmap& page, const ThresholdChoice& choice) {
+  const MonoBitmap& ink = greyOriginals_.Add(page, choice);
+  preparation_.byBrightness = true;
+  preparation_.threshold = choice;
+  preparation_.thresholdUsed = greyOriginals_.Fitting(ink)->used;
+  return ink;
+}
+
+std::optional<MonoBitmap> TIdentificationSession::StraightenWindowPage(const MonoBitmap& picture, double theta) {
+  std::optional<MonoBitmap> ink = greyOriginals_.Turned(picture, theta);
+  if (ink) preparation_.deskewed = preparation_.turned = true;
+  return ink;
 }
 
 void TIdentificationSession::SetPage(Picture page) {
   windowPage_ = false;
   page_ = std::move(page);
   grey_.reset();
+  ForgetWindowGreyPages();
   levels_ = {};
   preparation_ = {};
   selection_ = TSelectionRegion();
@@ -213,26 +234,34 @@ TSetSlotResult TIdentificationSession::Name(int ch, TNameSource source, double c
   info.confidence = confidence;
   // Grey features need the selection, which naming uses up.
   std::optional<TGreyFeatures> grey;
-  if (featureMode_ == TFeatureMode::Grey && grey_ && !windowPage_ && selection_.Region() &&
-      marked_.HasMarkedCharacter()) {
-    grey = GreyCharacterFeatures(*grey_, *selection_.Region(), levels_);
-    if (!grey->ok) grey.reset();
+  if (featureMode_ == TFeatureMode::Grey && marked_.HasMarkedCharacter()) {
+    if (windowPage_) {
+      grey = windowGrey_;
+    } else if (grey_ && selection_.Region()) {
+      grey = GreyCharacterFeatures(*grey_, *selection_.Region(), levels_);
+      if (!grey->ok) grey.reset();
+    }
   }
-  const TSetSlotResult result = finder_->SetSlot(ch, chsMarked);
-  if (result != srDone) return result;
-  if (grey) {
-    finder_->SetSlotFeatures(ch, grey->features);
-    info.grey = true;
-    info.inkWidth = grey->inkBox.width();
-    info.inkHeight = grey->inkBox.height();
-  } else {
+  const auto measureInk = [&] {
     TRect ink{0, 0, marked_.MarkedCharacter.width(), marked_.MarkedCharacter.height()};
     FindInkBox(marked_.MarkedCharacter, ink);
     if (!ink.isEmptyBox()) {
       info.inkWidth = ink.Right - ink.Left + 1;
       info.inkHeight = ink.Bottom - ink.Top + 1;
     }
+  };
+  const bool marked = marked_.HasMarkedCharacter();
+  if (grey) {
+    info.grey = true;
+    info.inkWidth = grey->inkBox.width();
+    info.inkHeight = grey->inkBox.height();
+  } else if (marked) {
+    measureInk();  // before storing uses the current character up
   }
+  const TSetSlotResult result = finder_->SetSlot(ch, chsMarked);
+  if (result != srDone) return result;
+  if (grey) finder_->SetSlotFeatures(ch, grey->features);
+  else if (!marked) measureInk();  // the clipboard's character, now current
   named_.push_back(info);
   return result;
 }
@@ -325,6 +354,7 @@ int TIdentificationSession::NameByReading(const MonoBitmap& ink, TOcrPage readPa
 void TIdentificationSession::Run() {
   if (finder_->StoredCharCount() == 1) Warn(TextTable::Builtin().Text(kOneCharacterText));
   finder_->RunSearch();
+  if (refine_) RefineByProportions();
 }
 
 bool TIdentificationSession::RefineByProportions() {

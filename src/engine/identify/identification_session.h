@@ -7,6 +7,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/picture.h"
 #include "engine/database/database.h"
+#include "engine/identify/grey_originals.h"
 #include "engine/recognition/marked_character.h"
 #include "engine/recognition/ocr_reader.h"
 #include "engine/recognition/pattern_finder.h"
@@ -115,6 +116,23 @@ class TIdentificationSession {
   void OpenWindowPage();
   void CloseWindowPage();
   void CutCurrentCharacter(const Picture& page, const TSelectionRegion& selection);
+  // Edit/Black and white of a window's grey or colour page: its ink by
+  // brightness, for the window to show. The session keeps the grey page
+  // beside it, so that characters the window cuts from that ink are
+  // measured on the grey levels in the Grey mode (see TGreyOriginals for
+  // which edits keep that up).
+  MonoBitmap MakeWindowPageInk(const ColourBitmap& page, const ThresholdChoice& choice = {});
+  // Edit/Straighten of a window's picture that is the ink of a kept grey
+  // page: the grey turned by theta as grey and its ink made anew, as
+  // Straighten does for a page of the session's own. None when the picture
+  // is no such ink; the window then turns it as black and white.
+  std::optional<MonoBitmap> StraightenWindowPage(const MonoBitmap& picture, double theta);
+  // A window's page was replaced by one of another origin (opened, pasted):
+  // the grey pages kept for it go.
+  void ForgetWindowGreyPages() { greyOriginals_.Clear(); windowGrey_.reset(); }
+  // Whether the current character cut from the window's page was measured
+  // on a kept grey page.
+  bool WindowCharacterIsGrey() const { return windowGrey_.has_value(); }
 
   // --- selection and the current character ---
   // A wand click at (x, y), combined into the selection. A click that
@@ -177,6 +195,9 @@ class TIdentificationSession {
   // beside the catalogue) fit the named characters' sizes on the page.
   // False when the database has no proportions or nothing moved.
   bool RefineByProportions();
+  // With refine on, every Run ends by RefineByProportions.
+  void SetRefine(bool refine) { refine_ = refine; }
+  bool Refine() const { return refine_; }
   void SetSearchThreads(int threads) { finder_->SetSearchThreads(threads); }
 
   // --- views ---
@@ -210,6 +231,9 @@ class TIdentificationSession {
   std::unique_ptr<TMarkedCharacterBuffer> ownMarked_;
   TMarkedCharacterBuffer& marked_;
   bool windowPage_ = false;  // the page lives in a window
+  TGreyOriginals greyOriginals_;             // the window's page's grey originals
+  std::optional<TGreyFeatures> windowGrey_;  // the window's current character in grey
+  bool refine_ = false;
   std::unique_ptr<Events> events_;
   std::unique_ptr<TPatternFinder> finder_;
   std::vector<TNamedCharacter> named_;

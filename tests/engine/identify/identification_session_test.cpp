@@ -8,6 +8,8 @@
 #include "engine/core/colour_bitmap.h"
 #include "engine/core/errors.h"
 #include "engine/core/char_index.h"
+#include "engine/scan/grey_page_fixture.h"
+#include "engine/scan/wand.h"
 #include "support/sandbox.h"
 
 namespace zor {
@@ -54,6 +56,10 @@ TEST_F(SessionTest, AClickThenANameStoresTheCharacterAndUsesUpTheSelection) {
   EXPECT_EQ(n.index, CharIndex('a'));
   EXPECT_EQ(n.selectionBox, (TRect{10, 10, 30, 110}));
   EXPECT_EQ(n.source, TNameSource::Mark);
+  EXPECT_FALSE(n.grey);
+  // The ink's size, for proportions: measured before naming uses it up.
+  EXPECT_EQ(n.inkWidth, 20);
+  EXPECT_EQ(n.inkHeight, 100);
   // The selection is gone with the character it gave.
   EXPECT_FALSE(session.Selection().HasRegion());
   EXPECT_FALSE(session.Marked().HasMarkedCharacter());
@@ -128,6 +134,66 @@ TEST_F(SessionTest, MarkTextNamesGlyphsInReadingOrderAndFailsWhenNothingLinesUp)
   EXPECT_EQ(session.Named()[0].selectionBox, (TRect{10, 10, 30, 110}));
   EXPECT_EQ(session.Named()[0].source, TNameSource::Text);
   EXPECT_EQ(session.Named()[1].index, CharIndex('1'));
+}
+
+// A page that a window holds and edits: made ink by brightness, clicked,
+// named. Its characters measure as on a page of the session's own, in
+// either mode; a picture the grey page no longer fits is counted.
+TEST_F(SessionTest, AWindowsGreyPageMeasuresAsThePagesOwnGreyDoes) {
+  const testing::GreyPage g =
+      testing::MakeGreyPage(70, 50, testing::Union(testing::Ring(24, 24, 14, 9), testing::Rect(46, 8, 54, 42)));
+  const TPoint seeds[] = {{10, 24}, {50, 20}};
+  const int names[] = {CharIndex('o'), CharIndex('l')};
+  for (const TFeatureMode mode : {TFeatureMode::Grey, TFeatureMode::Binary}) {
+    SCOPED_TRACE(mode == TFeatureMode::Grey ? "grey" : "binary");
+    session.SetPage(Picture(g.page));
+    session.MakePageInk(ThresholdChoice{});
+    session.SetFeatureMode(mode);
+
+    TMarkedCharacterBuffer marked;
+    TIdentificationSession window(database, marked, {});
+    window.OpenWindowPage();
+    window.SetFeatureMode(mode);
+    const Picture ink(window.MakeWindowPageInk(g.page));
+    ASSERT_EQ(ink, session.Page());
+    for (int k = 0; k < 2; ++k) {
+      session.ClickInk(seeds[k].x, seeds[k].y, scReplace);
+      ASSERT_EQ(session.Name(names[k]), srDone);
+      Picture clicked = ink;
+      TSelectionRegion selection;
+      const std::optional<TRegion> region = WandRegion(clicked, seeds[k].x, seeds[k].y);
+      ASSERT_TRUE(region.has_value());
+      selection.SetRegion(&*region, scReplace);
+      window.CutCurrentCharacter(ink, selection);
+      EXPECT_EQ(window.WindowCharacterIsGrey(), true);
+      ASSERT_EQ(window.Name(names[k]), srDone);
+      EXPECT_EQ(window.Finder().Slot(names[k]).Features, session.Finder().Slot(names[k]).Features);
+      EXPECT_EQ(window.Named().back().grey, mode == TFeatureMode::Grey);
+      EXPECT_EQ(window.Named().back().inkWidth, session.Named().back().inkWidth);
+      EXPECT_EQ(window.Named().back().selectionBox, session.Named().back().selectionBox);
+    }
+    EXPECT_TRUE(window.Preparation().byBrightness);
+
+    // Ink the grey page lacks: counted in black and white.
+    Picture inked = ink;
+    inked.mono().fillRect(30, 20, 34, 28, true);
+    TSelectionRegion all;
+    const TRegion box = TRegion::FromRect(5, 5, 45, 45);
+    all.SetRegion(&box, scReplace);
+    window.CutCurrentCharacter(inked, all);
+    EXPECT_FALSE(window.WindowCharacterIsGrey());
+    window.CutCurrentCharacter(ink, all);
+    EXPECT_TRUE(window.WindowCharacterIsGrey());
+    window.ForgetWindowGreyPages();
+    window.CutCurrentCharacter(ink, all);
+    EXPECT_FALSE(window.WindowCharacterIsGrey());
+  }
+}
+
+TEST_F(SessionTest, RefineIsOffUntilAsked) {
+  EXPECT_FALSE(session.Refine());
+  session.SetRefine(true);
+  EXPECT_TRUE(session.Refine());
 }
 
 }  // namespace
