@@ -1,5 +1,6 @@
 #include "gui/app/option_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -9,11 +10,19 @@
 
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "gui/app/settings.h"
 #include "gui/app/zor_app.h"
 
 namespace zor {
 
 namespace {
+// The dialog's original height, and what the identification's settings add.
+constexpr int kWidth = 409;
+constexpr int kNumbersHeight = 116;
+constexpr int kIdentifyHeight = 56;
+
+QString Text(int number) { return QString::fromStdString(LoadText(number)); }
+
 QComboBox* NumberList(QWidget* parent, int last) {
   auto* box = new QComboBox(parent);
   for (int i = 1; i <= last; ++i) box->addItem(QString::number(i));
@@ -23,7 +32,7 @@ QComboBox* NumberList(QWidget* parent, int last) {
 
 TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromStdString(LoadText(text::kOptionsTitle)));
-  setFixedSize(409, 116);
+  setFixedSize(kWidth, kNumbersHeight + kIdentifyHeight);
   QFont f = font();
   f.setBold(true);
   f.setPointSize(8);
@@ -38,8 +47,17 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
   combo2_ = NumberList(this, 61);
   combo2_->setGeometry(320, 40, 69, 21);
 
+  refine_ = new QCheckBox(Text(text::kRefineByProportions), this);
+  refine_->setGeometry(16, 68, kWidth - 32, 21);
+  auto* label3 = new QLabel(Text(text::kGreyPageFeatures), this);
+  label3->move(16, 100);
+  features_ = new QComboBox(this);
+  features_->addItem(Text(text::kGreyLevels));
+  features_->addItem(Text(text::kBlackAndWhite));
+  features_->setGeometry(260, 96, 129, 21);
+
   auto* bottom = new QFrame(this);
-  bottom->setGeometry(0, 116 - 41, 409, 41);
+  bottom->setGeometry(0, kNumbersHeight + kIdentifyHeight - 41, kWidth, 41);
   ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), bottom);
   ok_->setGeometry(104, 7, 93, 27);
   ok_->setDefault(true);
@@ -50,6 +68,9 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
 
   combo1_->setCurrentIndex(App().numHitsPerChar - 1);
   combo2_->setCurrentIndex(App().numConclusion - 1);
+  const TIdentifySettings identify = ReadIdentifySettings();
+  refine_->setChecked(identify.refine);
+  features_->setCurrentIndex(identify.greyFeatures ? 0 : 1);
 
   if (const QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
@@ -58,6 +79,9 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
 void TOptionDlg::OKBtnClick() {
   App().numHitsPerChar = combo1_->currentIndex() + 1;
   App().numConclusion = combo2_->currentIndex() + 1;
+  const TIdentifySettings identify{refine_->isChecked(), features_->currentIndex() == 0};
+  WriteIdentifySettings(identify);
+  if (App().session) ApplyIdentifySettings(identify, *App().session);
   accept();
 }
 

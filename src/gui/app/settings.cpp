@@ -1,6 +1,8 @@
 #include "gui/app/settings.h"
 
+#include "engine/core/ascii.h"
 #include "engine/app/profile.h"
+#include "engine/identify/identification_session.h"
 
 namespace zor {
 
@@ -23,6 +25,29 @@ std::int32_t ReadSettingValue(const std::string& key, const std::string& default
 
 void WriteSetting(const std::string& key, const std::string& value) {
   Keyed(key, "").SetText(value);
+}
+
+namespace {
+constexpr const char* kRefineKey = "Refine";
+constexpr const char* kFeaturesKey = "Features";
+}  // namespace
+
+TIdentifySettings ReadIdentifySettings() {
+  TIdentifySettings s;
+  s.refine = ReadSettingValue(kRefineKey, "0") != 0;
+  // Only "binary" turns grey measuring off: an unknown word keeps the default.
+  s.greyFeatures = AsciiLower(ReadSetting(kFeaturesKey, "grey")) != "binary";
+  return s;
+}
+
+void WriteIdentifySettings(const TIdentifySettings& settings) {
+  WriteSetting(kRefineKey, settings.refine ? "1" : "0");
+  WriteSetting(kFeaturesKey, settings.greyFeatures ? "grey" : "binary");
+}
+
+void ApplyIdentifySettings(const TIdentifySettings& settings, TIdentificationSession& session) {
+  session.SetRefine(settings.refine);
+  session.SetFeatureMode(settings.greyFeatures ? TFeatureMode::Grey : TFeatureMode::Binary);
 }
 
 }  // namespace zor
