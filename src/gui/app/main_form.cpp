@@ -64,6 +64,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
   app.session = std::make_unique<TIdentificationSession>(app.database, app.marked, AppHooks(), thresholds);
   app.session->SetObserver(AppSessionObserver());
+  ApplyIdentifySettings(ReadIdentifySettings(), *app.session);
 
   app.database.SetDataDirectory("");
   TDataDirectoryOptions options;

@@ -21,7 +21,9 @@ void TScanForm::MakeBlackAndWhite() {
   TBusyCursor hourglass;
   ClearSelection();
   BeginUndoable(ukBlackAndWhite);
-  MonoBitmap ink = MakeInk(picture().colour(), ThresholdChoice{});
+  // The session keeps the grey page, to measure the characters on it.
+  MonoBitmap ink = App().session ? App().session->MakeWindowPageInk(picture().colour())
+                                 : MakeInk(picture().colour(), ThresholdChoice{});
   image_->EditBitmap() = Picture(std::move(ink));
   image_->BitmapReplaced();
   UpdateMonochromeTools();
@@ -45,6 +47,15 @@ void TScanForm::Straighten() {
   ClearSelection();
   BeginUndoable(ukStraighten);
   SetModified(true);
+  // The ink of a grey page is turned as grey and made ink anew, so that
+  // the grey page still lies under it; it takes no progress window.
+  if (App().session)
+    if (std::optional<MonoBitmap> ink = App().session->StraightenWindowPage(picture().mono(), *angle)) {
+      image_->EditBitmap() = Picture(std::move(*ink));
+      image_->BitmapReplaced();
+      RefreshView();
+      return;
+    }
   const TurnOutcome outcome = TurnPictureBy(image_->EditBitmap().mono(), *angle, true,
                                             AppHooks().progress, AppLongOperationWindows());
   if (outcome == TurnOutcome::Aborted) {

@@ -170,6 +170,7 @@ void TScanForm::OpenPicture(const QString& name) {
   const QString cut = CutFileName(name);
   undoHandler_.reset();
   image_->SetFileName(cut);
+  if (App().session) App().session->ForgetWindowGreyPages();
   RefreshView();
   modified_ = false;
 }
@@ -188,6 +189,7 @@ void TScanForm::PasteFromClipboard() {
   TBusyCursor hourglass;
   undoHandler_.reset();
   ClearSelection();
+  if (App().session) App().session->ForgetWindowGreyPages();
   ScopeExit refresh([this] { RefreshView(); });
   image_->SetBitmap(QImageToPicture(image));
   modified_ = true;
