@@ -31,6 +31,7 @@
 #include "engine/database/foundries.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/text_segmentation.h"
+#include "engine/scan/threshold.h"
 #include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
@@ -135,54 +136,91 @@ class ReportTest : public test::DejaVuDatabaseFixture {
 
 // One page identified in the windows (wand clicks, typed letters, Result)
 // and by zorbalin-cli with clicks at the same points: the same report, but
-// for its header (the window's caption there, the file's name here).
+// for its header (the window's caption there, the file's name here). A
+// grey page is made black and white by brightness first (Edit/Black and
+// white; --threshold auto) and its characters measured on the grey levels
+// alike: the same 64 values as a session of the page's own gives them.
 TEST_F(ReportTest, TheWindowsAndTheCommandLineReportAlike) {
-  const std::string page = (*box / "alike.pbm").string();
-  const QString bin = QFileInfo(QStringLiteral(ZORBALIN_CLI_PATH)).absolutePath();
-  ASSERT_TRUE(test::RunTool(bin + QStringLiteral("/zorbalin-render"),
-                            {QStringLiteral("--font"), QStringLiteral("DejaVu Sans"), QStringLiteral("--cell"),
-                             QStringLiteral("140"), QStringLiteral("bdqk"), QString::fromStdString(page)}));
-  const Picture picture = LoadPicture(page);
-  ASSERT_TRUE(picture.isMonochrome());
-  const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(picture.mono());
-  ASSERT_EQ(glyphs.size(), 4u);
-  const std::string letters = "bdqk";
+  const struct Case {
+    const char* file;
+    QStringList render;  // zorbalin-render's options
+    bool grey;
+  } cases[] = {
+      {"alike.pbm", {QStringLiteral("--cell"), QStringLiteral("140")}, false},
+      {"alike-grey.pgm", {QStringLiteral("--cell"), QStringLiteral("48"), QStringLiteral("--grey"),
+                          QStringLiteral("--aa")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    App().mainForm->WindowCloseAllItemClick();
+    const std::string page = (*box / c.file).string();
+    const QString bin = QFileInfo(QStringLiteral(ZORBALIN_CLI_PATH)).absolutePath();
+    ASSERT_TRUE(test::RunTool(bin + QStringLiteral("/zorbalin-render"),
+                              QStringList{QStringLiteral("--font"), QStringLiteral("DejaVu Sans")} + c.render +
+                                  QStringList{QStringLiteral("bdqk"), QString::fromStdString(page)}));
+    const Picture picture = LoadPicture(page);
+    ASSERT_EQ(picture.isMonochrome(), !c.grey);
+    const MonoBitmap ink = c.grey ? MakeInk(picture.colour(), ThresholdChoice{}) : picture.mono();
+    const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(ink);
+    ASSERT_EQ(glyphs.size(), 4u);
+    const std::string letters = "bdqk";
 
-  App().mainForm->OpenScanFile(QString::fromStdString(page));
-  ASSERT_NE(App().currentScan, nullptr);
-  QApplication::processEvents();
-  App().palette->SelectTool(0);  // the wand
-  std::vector<std::string> args = {"identify", page, "--data", dbDir, "--hits", "10", "--conclusion", "6"};
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const TPoint seed = glyphs[i].seeds.front();
-    QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(seed.x, seed.y));
-    ASSERT_TRUE(App().marked.HasMarkedCharacter()) << letters[i];
-    App().palette->CharKeyPress(letters[i]);
-    args.push_back("--mark");
-    args.push_back(std::to_string(seed.x) + "," + std::to_string(seed.y) + "=" + letters[i]);
-  }
-  App().palette->ResultButtonClick();
-  TReportForm* report = OpenReport();
-  ASSERT_NE(report, nullptr);
-  const std::vector<std::string> windows = MemoLines(*report);
+    App().mainForm->OpenScanFile(QString::fromStdString(page));
+    ASSERT_NE(App().currentScan, nullptr);
+    QApplication::processEvents();
+    if (c.grey) {
+      App().mainForm->Action("BlackWhiteItem")->trigger();
+      ASSERT_TRUE(App().currentScan->picture().isMonochrome());
+      ASSERT_EQ(App().currentScan->picture().mono(), ink);
+    }
+    App().palette->SelectTool(0);  // the wand
+    std::vector<std::string> args = {"identify", page, "--data", dbDir, "--hits", "10", "--conclusion", "6"};
+    if (c.grey) args.insert(args.end(), {"--threshold", "auto"});
+    // The command line's road, in this process, for the characters' values.
+    TIdentificationSession own(App().database);
+    own.SetPage(picture);
+    if (c.grey) own.MakePageInk(ThresholdChoice{});
+    own.SetFeatureMode(c.grey ? TFeatureMode::Grey : TFeatureMode::Binary);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const TPoint seed = glyphs[i].seeds.front();
+      QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(seed.x, seed.y));
+      ASSERT_TRUE(App().marked.HasMarkedCharacter()) << letters[i];
+      App().palette->CharKeyPress(letters[i]);
+      args.push_back("--mark");
+      args.push_back(std::to_string(seed.x) + "," + std::to_string(seed.y) + "=" + letters[i]);
+      own.ClickInk(seed.x, seed.y, scReplace);
+      ASSERT_EQ(own.Name(CharIndex(letters[i])), srDone);
+    }
+    const TIdentificationSession& session = *App().session;
+    ASSERT_EQ(session.Named().size(), glyphs.size());
+    for (const TNamedCharacter& n : session.Named()) {
+      EXPECT_EQ(n.grey, c.grey) << IndexChar(n.index);
+      EXPECT_EQ(session.Finder().Slot(n.index).Features, own.Finder().Slot(n.index).Features)
+          << IndexChar(n.index);
+    }
+    App().palette->ResultButtonClick();
+    TReportForm* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    const std::vector<std::string> windows = MemoLines(*report);
 
-  test::ChildOptions options;
-  options.configDir = (*box / "cli-config").string();
-  const test::ChildOutcome cli = test::RunChild(ZORBALIN_CLI_PATH, args, options);
-  ASSERT_EQ(cli.code, 0) << cli.err;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < cli.out.size()) {
-    const std::size_t nl = cli.out.find('\n', start);
-    lines.push_back(cli.out.substr(start, nl - start));
-    start = nl == std::string::npos ? cli.out.size() : nl + 1;
+    test::ChildOptions options;
+    options.configDir = (*box / "cli-config").string();
+    const test::ChildOutcome cli = test::RunChild(ZORBALIN_CLI_PATH, args, options);
+    ASSERT_EQ(cli.code, 0) << cli.err;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < cli.out.size()) {
+      const std::size_t nl = cli.out.find('\n', start);
+      lines.push_back(cli.out.substr(start, nl - start));
+      start = nl == std::string::npos ? cli.out.size() : nl + 1;
+    }
+    ASSERT_GE(windows.size(), 3u);
+    ASSERT_EQ(lines.size(), windows.size());
+    EXPECT_EQ(lines[0], page);
+    EXPECT_EQ(windows[0], App().currentScan->windowTitle().toStdString());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              std::vector<std::string>(windows.begin() + 1, windows.end()));
   }
-  ASSERT_GE(windows.size(), 3u);
-  ASSERT_EQ(lines.size(), windows.size());
-  EXPECT_EQ(lines[0], page);
-  EXPECT_EQ(windows[0], App().currentScan->windowTitle().toStdString());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-            std::vector<std::string>(windows.begin() + 1, windows.end()));
 }
 
 // Edit / Find characters reads a black-and-white page and names what it
