@@ -34,7 +34,7 @@ constexpr const char* kFeaturesKey = "Features";
 
 TIdentifySettings ReadIdentifySettings() {
   TIdentifySettings s;
-  s.refine = ReadSettingValue(kRefineKey, "0") != 0;
+  s.refine = ReadSetting(kRefineKey, "0") == "1";
   // Only "binary" turns grey measuring off: an unknown word keeps the default.
   s.greyFeatures = AsciiLower(ReadSetting(kFeaturesKey, "grey")) != "binary";
   return s;

@@ -12,7 +12,7 @@ void WriteSetting(const std::string& key, const std::string& value);
 class TIdentificationSession;
 
 // How the windows identify beyond the report's numbers, kept in the
-// settings: "Refine" (1: near ties ordered by the glyphs' proportions;
+// settings: "Refine" (exactly 1: near ties ordered by the glyphs' proportions;
 // default 0) and "Features" (grey: characters of a grey page made black
 // and white are measured on its grey levels, the default; binary: counted
 // in black and white).
