@@ -7,6 +7,7 @@
 #include "engine/app/data_directory.h"
 #include "engine/app/profile.h"
 #include "engine/core/errors.h"
+#include "engine/database/foundry_registry.h"
 #include "platform/install/install_layout.h"
 #include "platform/qt/image_io.h"
 
@@ -27,6 +28,7 @@ std::string ResolveDataDirectory(const std::optional<std::string>& given) {
     const std::string dir = NormaliseDataDirectory(*given);
     if (!HoldsCatalogue(dir))
       throw ZorError("no font database in " + dir + " (it holds no FONTLIST.IDX)");
+    UseFoundriesOf(dir);
     return dir;
   }
   TDataDirectoryOptions options;
@@ -38,6 +40,8 @@ std::string ResolveDataDirectory(const std::optional<std::string>& given) {
                    Joined(where.tried, " and ") + " (setting DataDir in " +
                    Profile1().FilePath().string() +
                    ", then ZORDATA beside the program, the user's and the installed one); use --data DIR");
+  // The database's own foundries name its fonts in every text from now on.
+  UseFoundriesOf(where.directory);
   return where.directory;
 }
 

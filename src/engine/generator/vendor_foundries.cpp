@@ -1,6 +1,9 @@
 #include "engine/generator/vendor_foundries.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "engine/generator/font_maker_name.h"
 
 namespace zor {
 
@@ -162,10 +165,8 @@ std::string_view TrimVendor(std::string_view v) {
   return v;
 }
 
-}  // namespace
-
-std::string FoundryCodeForFont(const std::string& vendorId, const std::string& manufacturer,
-                               const std::string& copyright, const std::string& familyName) {
+std::string RuleCode(const std::string& vendorId, const std::string& manufacturer, const std::string& copyright,
+                     const std::string& familyName) {
   for (const Rule& r : kFamilies)
     if (FamilyStartsWith(familyName, r.pattern)) return std::string(r.code);
   // Every face of the Arkandis collection carries "ADF" in its family.
@@ -178,7 +179,32 @@ std::string FoundryCodeForFont(const std::string& vendorId, const std::string& m
   for (const std::string* text : {&manufacturer, &copyright})
     for (const Rule& r : kMakers)
       if (ContainsWord(*text, r.pattern)) return std::string(r.code);
-  return "PRI";
+  return {};
+}
+
+}  // namespace
+
+std::string FoundryCodeForFont(const std::string& vendorId, const std::string& manufacturer,
+                               const std::string& copyright, const std::string& familyName) {
+  const std::string code = RuleCode(vendorId, manufacturer, copyright, familyName);
+  return code.empty() ? "PRI" : code;
+}
+
+FontFoundry FoundryForFont(const std::string& vendorId, const std::string& manufacturer,
+                           const std::string& copyright, const std::string& familyName) {
+  const std::string code = RuleCode(vendorId, manufacturer, copyright, familyName);
+  if (!code.empty()) return {code, {}};
+  return {"PRI", FontMakerName(manufacturer, copyright)};
+}
+
+std::vector<std::string> FixedFoundryCodes() {
+  std::vector<std::string> codes = {"ARK", "PRI"};  // the ADF rule, no rule
+  for (const Rule& r : kFamilies) codes.emplace_back(r.code);
+  for (const Rule& r : kVendors) codes.emplace_back(r.code);
+  for (const Rule& r : kMakers) codes.emplace_back(r.code);
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  return codes;
 }
 
 }  // namespace zor

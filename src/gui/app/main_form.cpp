@@ -21,6 +21,7 @@
 #include "engine/app/data_directory.h"
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "engine/database/foundry_registry.h"
 #include "engine/recognition/thresholds.h"
 #include "gui/app/app_hooks.h"
 #include "gui/app/insert_cd_dialog.h"
@@ -84,6 +85,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     return;
   }
   app.database.SetDataDirectory(location.directory);
+  UseFoundriesOf(location.directory);
 
   setWindowTitle(QString::fromStdString(LoadText(text::kProductName) + " " + LoadText(text::kVersion) + LoadText(text::kLanguage)));
   CreateMenus();

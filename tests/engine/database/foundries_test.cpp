@@ -90,5 +90,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, FoundryPictureNameTest,
                                            Case{"Late", ""},  // after the first empty text
                                            Case{"", ""}));
 
+
+// The open database's rows, for one test; none again after it.
+class DatabaseRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseDatabaseFoundries({{"NEW", "New Foundry"}, {"ADO", "Clashing Adobe"}, {"NE2", "New Foundry"},
+                          {"ZZZ", "Zed"}, {"DUP", "Bitstream"}});
+  }
+  void TearDown() override { UseDatabaseFoundries({}); }
+};
+
+TEST_F(DatabaseRowsTest, NamesAfterTheTableWhichWinsAClash) {
+  const TextTable t = SampleTable();
+  const Case names[] = {{"NEW", "New Foundry"}, {"new", "New Foundry"}, {"NE2", "New Foundry"},
+                        {"ADO", "Adobe"},  // the table's row wins
+                        {"ZZZ", "Zed"},    // after the table's end marker: not the table's
+                        {"DUP", "Bitstream"}, {"UNK", ""}, {"NEWX", ""}};
+  for (const Case& c : names) EXPECT_EQ(FoundryName(c.in, t), c.out) << c.in;
+  const Case codes[] = {{"New Foundry", "NEW"},  // the first of two codes
+                        {"NEW FOUNDRY", "NEW"}, {"Clashing Adobe", "ADO"},
+                        {"Bitstream", "BIT"},  // the table's code for the name
+                        {"Zed", "ZZZ"}, {"Nobody", ""}};
+  for (const Case& c : codes) EXPECT_EQ(FoundryCode(c.in, t), c.out) << c.in;
+  EXPECT_EQ(FoundrySuffix("ne2", t), " (New Foundry)");
+  EXPECT_EQ(FoundrySuffix("UNK", t), "");
+  // The built-in table sees the rows too.
+  EXPECT_EQ(FoundryName("NEW"), "New Foundry");
+  EXPECT_EQ(FoundryName("ADO"), "Adobe");
+}
+
+TEST_F(DatabaseRowsTest, NoRowsLooksUpTheTableAlone) {
+  UseDatabaseFoundries({});
+  EXPECT_EQ(FoundryName("NEW", SampleTable()), "");
+  EXPECT_EQ(FoundryCode("New Foundry", SampleTable()), "");
+  EXPECT_EQ(FoundryName("ADO", SampleTable()), "Adobe");
+  EXPECT_TRUE(DatabaseFoundries().empty());
+}
+
+TEST(FoundryTableRows, RowsUpToTheEndMarker) {
+  const std::vector<FoundryRow> expected = {
+      {"ADO", "Adobe"}, {"LIN", "Linotype"}, {"XYZ", "Adobe"}, {"BIT", "Bitstream"}};
+  EXPECT_EQ(FoundryTableRows(SampleTable()), expected);
+}
+
 }  // namespace
 }  // namespace zor
