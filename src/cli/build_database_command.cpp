@@ -31,8 +31,9 @@ const char kBuildHelp[] =
     "Creates the database in DIR if needed and adds every installed scalable font\n"
     "style not catalogued yet that holds all 62 characters, or only those whose\n"
     "family matches one of the shell patterns. The foundry code comes from the\n"
-    "font's maker (PRI when unknown). Fonts are drawn on N threads (default: one\n"
-    "per core); the files do not depend on N. With --files-from only the font\n"
+    "font's maker: a known foundry's, else one of its own kept in FOUNDRIES.TXT\n"
+    "(PRI when the font names no maker). Fonts are drawn on N threads (default:\n"
+    "one per core); the files do not depend on N. With --files-from only the font\n"
     "files named in LIST (one path a line) are considered, so the same list gives\n"
     "the same database on every machine. Font styles that cannot be catalogued\n"
     "(missing characters, not installed) are counted; --verbose names each.\n"
@@ -89,7 +90,9 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
     FontJob job;
     job.entry.Name = CatalogueName(face.family);
     job.entry.Style = style;
-    job.entry.Code = FoundryCodeForFont(maker.vendorId, maker.manufacturer, maker.copyright, maker.family);
+    const FontFoundry foundry = FoundryForFont(maker.vendorId, maker.manufacturer, maker.copyright, maker.family);
+    job.entry.Code = foundry.code;
+    job.maker = foundry.maker;
     job.entry.PictureNumber = 0;
     jobs.push_back(std::move(job));
   }

@@ -198,6 +198,13 @@ std::vector<std::string> TFoundryRegistry::CodesOf(const std::string& code) cons
   return codes;
 }
 
+std::string TFoundryRegistry::OwnCode(const std::string& code) const {
+  std::string c = code;
+  while (!c.empty() && c.back() == ' ') c.pop_back();
+  const bool overflow = std::any_of(rows_.begin(), rows_.end(), [&](const FoundryRow& r) { return r.code == c; });
+  return overflow ? CodesOf(c).front() : code;
+}
+
 void TFoundryRegistry::Save(const std::string& dir, const TDatabaseWriteLock& held) {
   if (!held.Covers(dir)) throw std::invalid_argument("the foundries of " + dir + " are written without its write lock");
   const std::string path = ResolvePath(dir, kFoundriesFileName);

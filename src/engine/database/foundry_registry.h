@@ -70,6 +70,10 @@ class TFoundryRegistry {
   // code when it has no name.
   std::vector<std::string> CodesOf(const std::string& code) const;
 
+  // The foundry's own code when code (trailing blanks aside) is one of its
+  // overflow codes; else code as given.
+  std::string OwnCode(const std::string& code) const;
+
   // The file's rows, new ones at the end.
   const std::vector<FoundryRow>& Rows() const { return rows_; }
   // True when rows were added since loading.

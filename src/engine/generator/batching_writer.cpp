@@ -11,27 +11,11 @@
 
 namespace zor {
 
-namespace {
-
-constexpr std::int32_t kMaxPictureNumber = 32767;
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-}  // namespace
-
 TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total,
-                                 IPictureSink& pictures, CatalogueBatching batching)
+                                 IPictureSink& pictures, CatalogueBatching batching, TPictureNumbering& numbering)
     : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures), batching_(batching),
-      patterns_(db, static_cast<int>(PatternForm::Counts)) {
-  const std::vector<TFontEntry> entries = db_.ReadFontEntries();
-  for (const TFontEntry& e : entries) {
-    std::int32_t& top = highest_[TrimRight(e.Code)];
-    top = std::max(top, e.PictureNumber);
-  }
-  next_ = static_cast<std::int32_t>(entries.size());
+      patterns_(db, static_cast<int>(PatternForm::Counts)), numbering_(numbering) {
+  next_ = static_cast<std::int32_t>(db_.ReadFontEntries().size());
   lastAppend_ = Clock::now();
 }
 
@@ -39,11 +23,9 @@ bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
   if (!rendered.ok) {
     Reject(entry, rendered.reason);
   } else {
-    std::int32_t& top = highest_[TrimRight(entry.Code)];
-    if (top >= kMaxPictureNumber) {
+    if (!numbering_.Number(entry)) {
       Reject(entry, "the foundry has no picture number left");
     } else {
-      entry.PictureNumber = top + 1;
       // Saved ahead of the catalogue entry: a batch waits for its pictures.
       pictures_.Save(db_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
       const std::int32_t number = next_;
@@ -51,7 +33,6 @@ bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
       RecordFontProportions(db_, number, rendered.patterns);
       pendingLog_.push_back(FontLogLines(entry, true, number, rendered.patterns));
       ++next_;
-      top = entry.PictureNumber;
       pending_.push_back(entry);
       pendingNumbers_.push_back(number);
       result_.added.push_back(entry);

@@ -10,6 +10,7 @@
 
 #include "engine/database/database.h"
 #include "engine/generator/build_database.h"
+#include "engine/generator/picture_numbering.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
 
@@ -21,8 +22,9 @@ namespace zor {
 // batch (one write per file then). The result is filled as fonts are added.
 class TBatchingWriter {
  public:
+  // numbering gives the new fonts their picture numbers (and overflow codes).
   TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total, IPictureSink& pictures,
-                  CatalogueBatching batching);
+                  CatalogueBatching batching, TPictureNumbering& numbering);
 
   // Stores or rejects one font; false when the build is to stop.
   bool Store(TFontEntry entry, RenderedFont& rendered);
@@ -50,7 +52,7 @@ class TBatchingWriter {
   TPatternRecordWriter patterns_;
   int done_ = 0;
   std::int32_t next_ = 0;
-  std::map<std::string, std::int32_t> highest_;  // picture numbers by foundry code
+  TPictureNumbering& numbering_;
   std::vector<TFontEntry> pending_;
   std::vector<std::int32_t> pendingNumbers_;
   std::vector<std::array<PatternRecord, kCharCount>> pendingRecords_;

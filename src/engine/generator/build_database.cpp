@@ -2,23 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/database/foundry_registry.h"
 #include "engine/core/worker_pool.h"
 #include "engine/generator/batching_writer.h"
 #include "engine/generator/build_jobs.h"
 #include "engine/generator/database_creation.h"
 #include "engine/generator/generator_log.h"
 #include "engine/generator/parallel_renderer.h"
+#include "engine/generator/picture_numbering.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
 #include "engine/generator/twin_finder.h"
+#include "engine/generator/vendor_foundries.h"
 
 namespace zor {
 
 namespace {
 
-void BuildLocked(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser, int jobsCount,
-                 IBuildProgress* progress, CatalogueBatching batching, BuildResult& result) {
+void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
+                 RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
+                 CatalogueBatching batching, BuildResult& result) {
   RequireCountsFormPatterns(db);
   RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
@@ -26,7 +31,16 @@ void BuildLocked(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory mak
   if (db.SortedRecordCount() != db.FontCount() && !db.RebuildSortedCatalogue())
     throw ZorError("Cannot write the sorted catalogue " + db.SortedCatalogueFileName());
 
-  const std::vector<TFontEntry> todo = PrepareBuildJobs(db, std::move(jobs), result, progress);
+  const std::vector<TFontEntry> catalogue = db.ReadFontEntries();
+  TFoundryRegistry foundries = TFoundryRegistry::Load(db.DataDirectory(), TextTable::Builtin());
+  for (const TFontEntry& e : catalogue) foundries.Reserve(e.Code);
+  for (const std::string& code : FixedFoundryCodes()) foundries.Reserve(code);
+  const auto saveFoundries = [&] { foundries.Save(db.DataDirectory(), held); };
+  const std::vector<TFontEntry> todo = PrepareBuildJobs(db, std::move(jobs), result, progress, foundries);
+  // The makers' codes are kept before any font is rendered, so a build that
+  // is stopped and run again gives them the same codes.
+  if (foundries.Changed()) saveFoundries();
+  TPictureNumbering numbering(catalogue, foundries, saveFoundries);
   const int total = static_cast<int>(todo.size());
   if (progress) progress->Progress(0, total, "");
   if (todo.empty()) return;
@@ -42,13 +56,13 @@ void BuildLocked(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory mak
 
   if (threads == 1) {
     TDirectPictureSink pictures;
-    TBatchingWriter writer(db, result, progress, total, pictures, batching);
+    TBatchingWriter writer(db, result, progress, total, pictures, batching, numbering);
     WriteFonts(writer, todo, [&](std::size_t i) { return RenderFont(todo[i], *rasterisers.front()); });
     return;
   }
   // The calling thread writes (worker 0); the others render and save.
   TParallelRenderer renderer(todo, 4 * rasterisers.size());
-  TBatchingWriter writer(db, result, progress, total, renderer, batching);
+  TBatchingWriter writer(db, result, progress, total, renderer, batching, numbering);
   TWorkerPool pool(threads + 1);
   pool.Run([&](int worker) {
     if (worker > 0) {
@@ -72,7 +86,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
   const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
   EnsureDatabase(db, held);
   try {
-    BuildLocked(db, std::move(jobs), std::move(makeRasteriser), jobsCount, progress, batching, result);
+    BuildLocked(db, held, std::move(jobs), std::move(makeRasteriser), jobsCount, progress, batching, result);
   } catch (...) {
     // The fonts catalogued before the failure have their groups too; a
     // build that added nothing leaves the database as it was.

@@ -15,7 +15,12 @@ namespace zor {
 // One font variant to add: name, foundry code and style as they will be
 // catalogued. The picture number is assigned by the build.
 struct FontJob {
+  FontJob(TFontEntry e = {}, std::string m = {}) : entry(std::move(e)), maker(std::move(m)) {}
   TFontEntry entry;
+  // The font's maker when no rule gave its code (entry.Code "PRI"): the
+  // build gives the maker a code of its own, kept in FOUNDRIES.TXT. Empty:
+  // the code stands as given.
+  std::string maker;
 };
 
 // Makes one rasteriser per worker thread; called on the calling thread only.
