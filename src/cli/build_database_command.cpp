@@ -157,7 +157,9 @@ class BuildDatabaseCommand : public Command {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
         return std::make_unique<FreeTypeRasteriser>(listed);
       };
-      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, {}, WaitPolicy(wait_, err));
+      // Foundry pictures are set in an installed font, listed or not.
+      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, {}, WaitPolicy(wait_, err),
+                             MakeFreeTypeRasteriser);
       rejected = bar.rejected();
     }
     if (verbose_)

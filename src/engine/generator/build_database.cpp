@@ -9,6 +9,7 @@
 #include "engine/generator/batching_writer.h"
 #include "engine/generator/build_jobs.h"
 #include "engine/generator/database_creation.h"
+#include "engine/generator/foundry_pictures.h"
 #include "engine/generator/generator_log.h"
 #include "engine/generator/parallel_renderer.h"
 #include "engine/generator/picture_numbering.h"
@@ -77,11 +78,21 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
   });
 }
 
+// What follows every build: the groups and pictures over the whole catalogue.
+void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const RasteriserFactory& makeLabelRasteriser) {
+  UpdateTwinGroups(db, held);
+  if (!makeLabelRasteriser) return;
+  const std::unique_ptr<IGlyphRasteriser> labels = makeLabelRasteriser();
+  if (!labels) throw ZorError("No font rasteriser is available for the foundry pictures");
+  // No font's licence is recorded in the catalogue's side files yet.
+  UpdateFoundryPictures(db, held, *labels);
+}
+
 }  // namespace
 
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
                           int jobsCount, IBuildProgress* progress, CatalogueBatching batching,
-                          const WriteLockPolicy& lock) {
+                          const WriteLockPolicy& lock, const RasteriserFactory& makeLabelRasteriser) {
   BuildResult result;
   const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
   EnsureDatabase(db, held);
@@ -92,14 +103,14 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     // build that added nothing leaves the database as it was.
     if (!result.added.empty()) {
       try {
-        UpdateTwinGroups(db, held);
+        Finish(db, held, makeLabelRasteriser);
       } catch (...) {
         // The build's own failure is the one to report.
       }
     }
     throw;
   }
-  UpdateTwinGroups(db, held);
+  Finish(db, held, makeLabelRasteriser);
   return result;
 }
 

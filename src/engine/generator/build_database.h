@@ -77,7 +77,10 @@ struct CatalogueBatching {
 // threads (0: one per core) but written on the calling thread in the jobs'
 // order, so the files do not depend on the thread count or the batching.
 // At the end (after a failure too, when fonts were added) the twin groups
-// (TWINS.TXT) are recomputed for the whole catalogue. The build holds the database's write
+// (TWINS.TXT) are recomputed for the whole catalogue, and, given
+// makeLabelRasteriser (one rasteriser on the calling thread, which may see
+// other fonts than the build's), each foundry's picture (TEXT/<CODE>.BMP)
+// where it changed. The build holds the database's write
 // lock from start to end, taken as lock says (the directory is created
 // first when missing).
 // Throws ZorError when another writer is at work and lock does not wait, or
@@ -85,6 +88,6 @@ struct CatalogueBatching {
 // until then stay catalogued.
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
                           int jobsCount, IBuildProgress* progress = nullptr, CatalogueBatching batching = {},
-                          const WriteLockPolicy& lock = {});
+                          const WriteLockPolicy& lock = {}, const RasteriserFactory& makeLabelRasteriser = {});
 
 }  // namespace zor

@@ -1,0 +1,181 @@
+#include "engine/generator/foundry_pictures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/app/text_table.h"
+#include "engine/core/bmp_file.h"
+#include "engine/core/errors.h"
+#include "engine/database/database_layout.h"
+#include "engine/database/resolve_path.h"
+#include "engine/generator/database_creation.h"
+#include "engine/generator/generator_log.h"
+
+namespace zor {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kNamePixels = 48;
+constexpr int kMinNamePixels = 16;
+constexpr int kLinePixels = 22;
+constexpr int kLineGap = 6;
+constexpr int kMaxTextWidth = 960;
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool FileNameCode(const std::string& code) {
+  if (code.empty() || code.front() == '.' || code.front() == ' ') return false;
+  return std::all_of(code.begin(), code.end(), [](char c) { return c > ' ' && c < 0x7F && c != '/' && c != '\\'; });
+}
+
+// The rasteriser draws one byte a character, read as Latin-1.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + std::size_t(extra) >= utf8.size())) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
+      ok = ok && (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    out += ok && cp <= 0xFF ? static_cast<char>(cp) : '?';
+    i += ok ? std::size_t(extra) + 1 : 1;
+  }
+  return out;
+}
+
+bool Select(IGlyphRasteriser& r, int pixels) {
+  return r.SelectFont(kFoundryPictureFont, ' ', FontSize{FontSize::Kind::CellHeight, pixels});
+}
+
+// Words onto lines no wider than width; a single longer word stands alone.
+std::vector<std::string> Wrapped(const std::string& text, IGlyphRasteriser& r, int width) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  const auto place = [&] {
+    if (word.empty()) return;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && r.TextWidth(longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ') place();
+    else word += c;
+  }
+  place();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<FoundryFacts> CollectFoundryFacts(const std::vector<TFontEntry>& catalogue,
+                                              const TFoundryRegistry& foundries, const FontLicences& licences) {
+  struct Foundry {
+    int fonts = 0;
+    std::set<std::string> licences;
+  };
+  std::map<std::string, Foundry> byOwnCode;
+  std::map<std::string, std::string> ownCodeOf;
+  for (std::size_t n = 0; n < catalogue.size(); ++n) {
+    const std::string code = TrimRight(catalogue[n].Code);
+    if (!FileNameCode(code)) continue;
+    const std::string own = foundries.CodesOf(code).front();
+    ownCodeOf[code] = own;
+    Foundry& f = byOwnCode[own];
+    ++f.fonts;
+    if (licences)
+      for (std::string& l : licences(static_cast<std::int32_t>(n)))
+        if (!l.empty()) f.licences.insert(std::move(l));
+  }
+  std::vector<FoundryFacts> facts;
+  for (const auto& [code, own] : ownCodeOf) {
+    const Foundry& f = byOwnCode[own];
+    const std::string name = foundries.NameOf(code);
+    facts.push_back({code, name.empty() ? code : name, f.fonts, {f.licences.begin(), f.licences.end()}});
+  }
+  return facts;
+}
+
+MonoBitmap DrawFoundryPicture(const FoundryFacts& facts, IGlyphRasteriser& rasteriser) {
+  const std::string name = Latin1(facts.name);
+  if (!Select(rasteriser, kNamePixels)) return {};
+  int namePixels = kNamePixels;
+  const int nameWidth = rasteriser.TextWidth(name);
+  if (nameWidth > kMaxTextWidth) {
+    namePixels = std::max(kMinNamePixels, kNamePixels * kMaxTextWidth / nameWidth);
+    if (!Select(rasteriser, namePixels)) return {};
+  }
+  const int drawnNameWidth = rasteriser.TextWidth(name);
+
+  if (!Select(rasteriser, kLinePixels)) return {};
+  std::vector<std::string> lines = {std::to_string(facts.fonts) + (facts.fonts == 1 ? " font" : " fonts") +
+                                    " in this database"};
+  if (!facts.licences.empty()) {
+    std::string list = facts.licences.size() == 1 ? "Licence: " : "Licences: ";
+    for (std::size_t i = 0; i < facts.licences.size(); ++i) list += (i ? ", " : "") + facts.licences[i];
+    for (std::string& l : Wrapped(Latin1(list), rasteriser, kMaxTextWidth)) lines.push_back(std::move(l));
+  }
+  int width = std::min(drawnNameWidth, kMaxTextWidth);
+  for (const std::string& l : lines) width = std::max(width, std::min(rasteriser.TextWidth(l), kMaxTextWidth));
+
+  const int linesTop = kMargin + namePixels + 2 * kLineGap;
+  const int height = linesTop + int(lines.size()) * (kLinePixels + kLineGap) - kLineGap + kMargin;
+  MonoBitmap picture(width + 2 * kMargin, height);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    rasteriser.DrawText(picture, kMargin, linesTop + int(i) * (kLinePixels + kLineGap), lines[i]);
+  if (!Select(rasteriser, namePixels)) return {};
+  rasteriser.DrawText(picture, kMargin, kMargin, name);
+  // A rule under the name sets it apart from the figures.
+  picture.fillRect(kMargin, linesTop - kLineGap - 1, kMargin + width, linesTop - kLineGap, true);
+  return picture;
+}
+
+int UpdateFoundryPictures(const TDatabase& db, const TDatabaseWriteLock& held, IGlyphRasteriser& rasteriser,
+                          const FontLicences& licences) {
+  RequireWriteLock(db, held);
+  const TFoundryRegistry foundries = TFoundryRegistry::Load(db.DataDirectory(), TextTable::Builtin());
+  const std::vector<FoundryFacts> facts = CollectFoundryFacts(db.ReadFontEntries(), foundries, licences);
+  if (facts.empty()) return 0;
+  if (!Select(rasteriser, kNamePixels)) {
+    AppendLogLine(db, std::string("Foundry pictures: no font \"") + kFoundryPictureFont + "\" to set them in");
+    return 0;
+  }
+  int written = 0;
+  for (const FoundryFacts& f : facts) {
+    const MonoBitmap picture = DrawFoundryPicture(f, rasteriser);
+    if (picture.empty()) continue;
+    const std::string path = ResolvePath(db.DataDirectory(), std::string(kTextFolderName) + "/" + f.code + ".BMP");
+    try {
+      if (FileExists(path) && ReadMonoBmp(path) == picture) continue;
+    } catch (const ZorError&) {
+      // An unreadable picture is replaced.
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    WriteMonoBmp(path, picture);
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace zor
