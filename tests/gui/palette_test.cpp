@@ -19,10 +19,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include "engine/app/text_table.h"
+#include "engine/core/bmp_file.h"
 #include "engine/database/database.h"
 #include "engine/recognition/palette_layout.h"
 #include "engine/scan/text_segmentation.h"
@@ -459,8 +461,22 @@ TEST_F(PaletteTest, FontPictureWindowIsReused) {
   TFontEntry missing = entry;
   missing.PictureNumber = 777;
   ShowFontPicture(missing);
-  ShowFoundryPicture("DJV");  // the database has no foundry pictures
+  ShowFoundryPicture("ADO");  // a foundry without fonts here has no picture
   EXPECT_EQ(App().mainForm->mdiArea()->subWindowList().size(), 2);
+}
+
+// The build drew the foundry's picture: "Type Foundry" shows it.
+TEST_F(PaletteTest, FoundryPictureOfTheBuildIsShown) {
+  const std::string path = App().database.DataDirectory() + "TEXT/DJV.BMP";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  ShowFoundryPicture("DJV");
+  QMdiSubWindow* sub = FindPictureWindow(QStringLiteral("DejaVu Fonts Project"));
+  ASSERT_NE(sub, nullptr);
+  auto* form = qobject_cast<TPictureForm*>(sub->widget());
+  ASSERT_NE(form, nullptr);
+  const MonoBitmap drawn = ReadMonoBmp(path);
+  EXPECT_EQ(form->Image().size(), QSize(drawn.width(), drawn.height()));
+  EXPECT_GT(drawn.countBlack(), 0u);
 }
 
 TEST_F(PaletteTest, LargePictureIsClippedToTheMainWindow) {
