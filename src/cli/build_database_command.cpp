@@ -17,6 +17,7 @@
 #include "engine/database/database.h"
 #include "engine/generator/build_database.h"
 #include "engine/generator/font_list.h"
+#include "engine/generator/generator_log.h"
 #include "engine/generator/vendor_foundries.h"
 #include "platform/fonts/font_catalog.h"
 #include "platform/fonts/ft_rasteriser.h"
@@ -143,8 +144,9 @@ class BuildDatabaseCommand : public Command {
     if (ec) throw ZorError("cannot create the directory " + dir_ + ": " + ec.message());
     // With a file list, fonts are drawn only from the listed files, so a
     // font installed elsewhere under the same name cannot change the result.
+    std::vector<SkippedFontFile> unreadable;
     const std::vector<InstalledFace> listed =
-        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_));
+        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_), unreadable);
     std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
     if (jobs.empty() && !patterns_.empty())
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
@@ -162,6 +164,7 @@ class BuildDatabaseCommand : public Command {
                              MakeFreeTypeRasteriser);
       rejected = bar.rejected();
     }
+    if (!unreadable.empty()) LogUnreadableFiles(db, unreadable, err);
     if (verbose_)
       for (const auto& r : rejected) err << "zorbalin-cli: skipped " << r << "\n";
     else if (!rejected.empty())
@@ -174,6 +177,26 @@ class BuildDatabaseCommand : public Command {
   }
 
  private:
+  // Listed files or faces that could not be described: named on stderr with
+  // --verbose (counted otherwise) and in the database's log, so a large
+  // build says what it left out and why.
+  void LogUnreadableFiles(const TDatabase& db, const std::vector<SkippedFontFile>& skipped,
+                          std::ostream& err) const {
+    std::vector<std::string> lines;
+    lines.reserve(skipped.size());
+    for (const SkippedFontFile& s : skipped) {
+      const std::string what =
+          s.file + (s.index != 0 ? " (face " + std::to_string(s.index) + ")" : "") + ": " + s.reason;
+      if (verbose_) err << "zorbalin-cli: skipped " << what << "\n";
+      lines.push_back("Skipped " + what);
+    }
+    if (!verbose_)
+      err << "zorbalin-cli: skipped " << skipped.size()
+          << " font files or faces that cannot be read (--verbose lists them)\n";
+    const TDatabaseWriteLock lock = TDatabaseWriteLock::Acquire(dir_, WaitPolicy(wait_, err));
+    AppendLogLines(db, lines);
+  }
+
   bool help_ = false;
   std::string dir_;
   std::vector<std::string> patterns_;

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/fonts/face_checks.h"
 #include "platform/fonts/ft_support.h"
 
 #include FT_TRUETYPE_TABLES_H
@@ -64,12 +65,27 @@ void ReadFaceStyle(FcPattern* p, FcFace& f) {
   FcPatternGetInteger(p, FC_SLANT, 0, &f.slant);
 }
 
+// fontconfig's pattern for a variable font as a whole (all its axes' ranges),
+// beside the patterns of its instances.
+bool IsWholeVariableFont(FcPattern* p) {
+  FcBool variable = FcFalse;
+  return FcPatternGetBool(p, FC_VARIABLE, 0, &variable) == FcResultMatch && variable;
+}
+
+// Why a file gives no face at all.
+std::string UnreadableFileReason(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return "there is no such file";
+  if (std::filesystem::file_size(file, ec) == 0) return "the file is empty";
+  return "FreeType cannot read it as a font";
+}
+
 std::vector<FcFace> ListFontconfigFaces() {
   std::lock_guard<std::mutex> lock(FontconfigMutex());
   std::vector<FcFace> out;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_OUTLINE,
-                                          FC_WEIGHT, FC_SLANT, nullptr);
+                                          FC_WEIGHT, FC_SLANT, FC_VARIABLE, nullptr);
   // A configuration of our own, destroyed afterwards: the list does not
   // depend on (or disturb) what else in the process did with fontconfig's
   // default one, and nothing of the configuration outlives the call.
@@ -85,11 +101,9 @@ std::vector<FcFace> ListFontconfigFaces() {
       FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
       FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
       if (!scalable || !outline) continue;  // bitmap-only faces
+      if (IsWholeVariableFont(p)) continue;
       int index = 0;
       FcPatternGetInteger(p, FC_INDEX, 0, &index);
-      // A variable font's named instances carry their number in the upper
-      // bits; the default instance (upper bits 0) stands for the font.
-      if ((index >> 16) != 0) continue;
       FcFace f;
       f.file = reinterpret_cast<const char*>(file);
       f.index = index;
@@ -107,19 +121,27 @@ std::vector<FcFace> ListFontconfigFaces() {
 
 // The faces of the given files as fontconfig's own scanner reads them,
 // without its configuration or cache, handed to emit one by one in file
-// order. The lock is taken per file, so describers may ask fontconfig too.
+// order: every face of a collection, and a variable font's default instance
+// and its other named instances (the one equal to the default is not listed
+// twice: fontconfig leaves it out). Files or faces left out are told to
+// skipped when it is given. The lock is taken per file, so describers may
+// ask fontconfig too.
 template <class Emit>
-void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit) {
+void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vector<SkippedFontFile>* skipped) {
   for (const std::string& file : files) {
     std::vector<FcFace> found;
     {
       std::lock_guard<std::mutex> lock(FontconfigMutex());
-      int count = 1;
-      for (int index = 0; index < count; ++index) {
-        int faces = 0;
-        FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr, &faces);
-        if (index == 0) count = faces;
-        if (!p) continue;
+      FcFontSet* set = FcFontSetCreate();
+      if (!set) continue;
+      FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr,
+                         nullptr, set);
+      if (set->nfont == 0 && skipped) skipped->push_back({file, 0, UnreadableFileReason(file)});
+      for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        if (IsWholeVariableFont(p)) continue;
+        int index = 0;
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
         FcBool scalable = FcFalse, outline = FcFalse;
         FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
         FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
@@ -129,9 +151,11 @@ void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit) {
           f.index = index;
           ReadFaceStyle(p, f);
           found.push_back(std::move(f));
+        } else if (skipped) {
+          skipped->push_back({file, index, "it holds bitmaps only"});
         }
-        FcPatternDestroy(p);
       }
+      FcFontSetDestroy(set);
     }
     for (FcFace& f : found) emit(std::move(f));
   }
@@ -165,12 +189,15 @@ struct Described {
   std::string psFamily, psStyle;
 };
 
-bool Describe(FT_Library lib, const FcFace& fc, Described& d) {
+// Describes one face; empty when it is usable, else why it is left out.
+std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, fc.file.c_str(), fc.index, &face) != 0 || !face) return false;
-  const bool usable = FT_IS_SCALABLE(face);
-  if (usable) {
+  if (FT_New_Face(lib, fc.file.c_str(), fc.index, &face) != 0 || !face)
+    return "FreeType cannot read face " + std::to_string(fc.index);
+  std::string reason;
+  if (FT_IS_SCALABLE(face)) {
     InstalledFace& f = d.face;
+    const bool instance = IsNamedInstanceIndex(fc.index);
     f.file = fc.file;
     f.index = fc.index;
     f.format = fc.format;
@@ -179,7 +206,9 @@ bool Describe(FT_Library lib, const FcFace& fc, Described& d) {
     d.sfnt = FT_IS_SFNT(face);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const bool hasOs2 = os2 && os2->version != 0xFFFFu;
-    int weight = hasOs2 ? os2->usWeightClass : 0;
+    // A named instance shares the default's OS/2 table: its weight is its
+    // position on the weight axis.
+    int weight = instance ? InstanceWeight(face) : hasOs2 ? os2->usWeightClass : 0;
     if (weight >= 1 && weight <= 9) weight *= 100;  // an old convention of a few fonts
     f.weight = (weight > 0 && weight <= 1000) ? weight : WindowsWeightFromFontconfig(fc.weight);
     if (hasOs2) {
@@ -189,21 +218,26 @@ bool Describe(FT_Library lib, const FcFace& fc, Described& d) {
       f.vendorId = v;
     }
     if (d.sfnt) {
-      f.family = ft::SfntName(face, 1);
+      f.family = instance ? NamedInstanceFamily(face) : ft::SfntName(face, 1);
       f.manufacturer = ft::SfntName(face, 8);
       f.copyright = ft::SfntName(face, 0);
     } else {
       PS_FontInfoRec info;
       if (FT_Get_PS_Font_Info(face, &info) == 0 && info.notice) f.copyright = info.notice;
     }
-    if (f.family.empty() && face->family_name) f.family = face->family_name;
+    // A name table that gives no usable family falls back to FreeType's.
+    if (IsGarbageName(f.family)) f.family = face->family_name ? face->family_name : "";
     d.psFamily = face->family_name ? face->family_name : "";
     d.psStyle = face->style_name ? face->style_name : "";
     ft::SelectTextCharmap(face);
     f.hasAllCharacters = HoldsAllCharacters(face);
+    if (IsGarbageName(f.family)) reason = "the font gives no readable family name";
+    else if (f.hasAllCharacters) reason = UnreadableOutlineReason(face);
+  } else {
+    reason = "it holds bitmaps only";
   }
   FT_Done_Face(face);
-  return usable && !d.face.family.empty();
+  return reason;
 }
 
 }  // namespace
@@ -256,11 +290,12 @@ namespace {
 // face is most of the time an enumeration takes. The usable faces come back
 // in the order they were listed, whatever the thread count.
 template <class Produce>
-std::vector<Described> DescribeInParallel(Produce&& produce) {
+std::vector<Described> DescribeInParallel(Produce&& produce, std::vector<SkippedFontFile>* skipped = nullptr) {
   std::mutex m;
   std::condition_variable cv;
   std::deque<FcFace> listed;                   // guarded by m
   std::deque<std::optional<Described>> done;  // by listing order; guarded by m
+  std::deque<std::string> reasons;            // why not, by listing order; guarded by m
   std::size_t next = 0;                        // the next face to describe
   bool closed = false;
   auto work = [&] {
@@ -274,9 +309,10 @@ std::vector<Described> DescribeInParallel(Produce&& produce) {
       const FcFace fc = listed[i];
       lock.unlock();
       Described d;
-      const bool usable = ready && Describe(lib, fc, d);
+      std::string reason = ready ? Describe(lib, fc, d) : "FreeType cannot be started";
       lock.lock();
-      if (usable) done[i] = std::move(d);
+      if (reason.empty()) done[i] = std::move(d);
+      else reasons[i] = std::move(reason);
     }
     lock.unlock();
     if (ready) FT_Done_FreeType(lib);
@@ -305,13 +341,15 @@ std::vector<Described> DescribeInParallel(Produce&& produce) {
         std::lock_guard<std::mutex> lock(m);
         listed.push_back(std::move(f));
         done.emplace_back();
+        reasons.emplace_back();
       }
       cv.notify_one();
     });
   }
   std::vector<Described> described;
-  for (std::optional<Described>& d : done)
-    if (d) described.push_back(std::move(*d));
+  for (std::size_t i = 0; i < done.size(); ++i)
+    if (done[i]) described.push_back(std::move(*done[i]));
+    else if (skipped) skipped->push_back({listed[i].file, listed[i].index, std::move(reasons[i])});
   return described;
 }
 
@@ -352,7 +390,16 @@ std::vector<InstalledFace> EnumerateInstalledFaces() {
 }
 
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files) {
-  return FinishFaces(DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit); }));
+  return FinishFaces(DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit, nullptr); }));
+}
+
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files,
+                                             std::vector<SkippedFontFile>& skipped) {
+  std::vector<SkippedFontFile> unreadable;
+  std::vector<Described> described =
+      DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit, &unreadable); }, &skipped);
+  skipped.insert(skipped.begin(), unreadable.begin(), unreadable.end());
+  return FinishFaces(std::move(described));
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {

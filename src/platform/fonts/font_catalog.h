@@ -10,8 +10,15 @@ namespace zor {
 // fontconfig is not reentrant on every version: every call into it holds this.
 std::mutex& FontconfigMutex();
 
-// Every installed outline face (fontconfig's list, scalable faces only,
-// variable fonts by their default instance only), described through
+// A font file, or one face of it, left out of a description, and why.
+struct SkippedFontFile {
+  std::string file;
+  int index = 0;
+  std::string reason;
+};
+
+// Every installed outline face (fontconfig's list, scalable faces only;
+// variable fonts by their named instances, the default one once), described through
 // FreeType and in the fixed enumeration order of SortFacesForEnumeration.
 // Enumerated anew at each call; takes a moment with many fonts.
 std::vector<InstalledFace> EnumerateInstalledFaces();
@@ -19,7 +26,14 @@ std::vector<InstalledFace> EnumerateInstalledFaces();
 // The faces of the given font files (every face of a collection; bitmap
 // faces and unreadable files left out), described and ordered the same way
 // without asking fontconfig's list: for a fixed set of files.
+// A face is left out when FreeType cannot read it, when it gives no
+// readable family name, or when an outline of its 62 characters cannot be
+// loaded. Style bits are taken as they stand (OS/2 weight, fontconfig's
+// slant): well-made fonts too disagree with their own style names.
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files);
+// The same, telling each file or face left out, with the reason, to skipped.
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files,
+                                             std::vector<SkippedFontFile>& skipped);
 
 // The same, enumerated once per process and shared read-only afterwards.
 const std::vector<InstalledFace>& InstalledFaces();
