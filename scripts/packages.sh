@@ -1,13 +1,13 @@
 # Debian 12 packages the project needs. Sourced by the setup scripts.
 
 # To build and test the program; the tests read DejaVu (TrueType) and the
-# URW base fonts (Type 1 and CFF), and characters with Tesseract's English
-# language data; the installed tree's checks validate the desktop entry, the
-# metadata and the manual pages.
+# URW base fonts (Type 1 and CFF), Karla (a variable font), and characters
+# with Tesseract's English language data; the installed tree's checks
+# validate the desktop entry, the metadata and the manual pages.
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   libleptonica-dev libtesseract-dev tesseract-ocr-eng xvfb xauth fonts-dejavu-core
-  fonts-urw-base35 desktop-file-utils appstream groff-base"
+  fonts-urw-base35 fonts-karla desktop-file-utils appstream groff-base"
 
 # To run the program: reading the characters of a page (OCR) needs the
 # English language data; without it the program works by clicks alone.
