@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,16 +24,6 @@ const std::string kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 std::string ReadBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Offset of an sfnt table in a font file's bytes, or 0 when absent.
-std::size_t TableOffset(const std::string& font, const char* tag) {
-  const auto u16 = [&](std::size_t at) { return unsigned(std::uint8_t(font[at])) << 8 | std::uint8_t(font[at + 1]); };
-  const auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) << 16 | u16(at + 2); };
-  const unsigned tables = u16(4);
-  for (unsigned i = 0; i < tables; ++i)
-    if (font.compare(12 + 16 * i, 4, tag) == 0) return u32(12 + 16 * i + 8);
-  return 0;
 }
 
 // Every occurrence of text in the bytes, as UTF-16BE (the Windows names)
@@ -81,30 +70,14 @@ TEST(DescribeFontFilesSkips, UnreadableFilesWithTheReason) {
   EXPECT_EQ(OnlySkip(skipped).reason, "there is no such file");
 }
 
-TEST(DescribeFontFilesSkips, FacesWhoseNamesOrStyleBitsLie) {
+TEST(DescribeFontFilesSkips, FacesWhoseNameTableLies) {
   test::Sandbox box;
   // Every family string of the name table made of control characters.
   box.writeFile("garbage-name.ttf", Defaced(ReadBytes(kDejaVuSans), "DejaVu Sans"));
-  // A face named Bold whose OS/2 and head style bits both say regular.
-  std::string bold = ReadBytes(kDejaVuSansBold);
-  const std::size_t os2 = TableOffset(bold, "OS/2"), head = TableOffset(bold, "head");
-  ASSERT_NE(os2, 0u);
-  ASSERT_NE(head, 0u);
-  bold[os2 + 63] = char((std::uint8_t(bold[os2 + 63]) & ~0x21) | 0x40);  // fsSelection: regular
-  bold[head + 45] = char(std::uint8_t(bold[head + 45]) & ~0x03);        // macStyle: neither
-  box.writeFile("upright-bold.ttf", bold);
-
-  struct Case {
-    const char* name;
-    const char* reason;
-  } cases[] = {
-      {"garbage-name.ttf", "the font gives no readable family name"},
-      {"upright-bold.ttf", "the style name \"Bold\" and the style bits disagree about bold"},
-  };
-  for (const Case& c : cases) {
+  {
     std::vector<SkippedFontFile> skipped;
-    EXPECT_TRUE(DescribeFontFiles({box.str() + c.name}, skipped).empty()) << c.name;
-    EXPECT_EQ(OnlySkip(skipped).reason, c.reason) << c.name;
+    EXPECT_TRUE(DescribeFontFiles({box.str() + "garbage-name.ttf"}, skipped).empty());
+    EXPECT_EQ(OnlySkip(skipped).reason, "the font gives no readable family name");
   }
   // The untouched fonts pass, and nothing is said about them.
   std::vector<SkippedFontFile> skipped;

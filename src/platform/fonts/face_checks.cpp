@@ -3,25 +3,10 @@
 #include <string_view>
 
 #include FT_MULTIPLE_MASTERS_H
-#include FT_TRUETYPE_TABLES_H
 
 #include "platform/fonts/font_catalog.h"
 
 namespace zor {
-
-namespace {
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
-bool Contains(const std::string& haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string::npos;
-}
-
-}  // namespace
 
 bool IsNamedInstanceIndex(int index) { return (index >> 16) != 0; }
 
@@ -74,30 +59,6 @@ std::string UnreadableOutlineReason(FT_Face face) {
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
       return std::string("the outline of '") + c + "' cannot be read";
   }
-  return {};
-}
-
-std::string StyleDisagreementReason(FT_Face face) {
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-  if (!os2 || os2->version == 0xFFFFu || !head || !face->style_name) return {};
-  const std::string style = LowerAscii(face->style_name);
-  struct Bit {
-    const char* what;
-    bool named;
-    bool os2;
-    bool head;
-  } bits[] = {
-      {"italic", Contains(style, "italic") || Contains(style, "oblique"), (os2->fsSelection & 0x01) != 0,
-       (head->Mac_Style & 0x02) != 0},
-      // "semibold", "extrabold" and the like name weights, not the bold bit.
-      {"bold", style == "bold" || style == "bold italic" || style == "bold oblique" || style == "bolditalic",
-       (os2->fsSelection & 0x20) != 0, (head->Mac_Style & 0x01) != 0},
-  };
-  for (const Bit& b : bits)
-    if (b.os2 == b.head && b.named != b.os2)
-      return std::string("the style name \"") + face->style_name + "\" and the style bits disagree about " +
-             b.what;
   return {};
 }
 

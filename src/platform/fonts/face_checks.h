@@ -30,10 +30,4 @@ bool IsGarbageName(const std::string& name);
 // why not ("the outline of 'g' cannot be read"). For faces holding them all.
 std::string UnreadableOutlineReason(FT_Face face);
 
-// Empty when the style name, the OS/2 selection bits and the head table's
-// style bits agree about italic and bold; else the disagreement. Only a
-// clear contradiction counts: the style name saying Italic (or Oblique)
-// while both bit sets say upright, or the reverse; the same for Bold.
-std::string StyleDisagreementReason(FT_Face face);
-
 }  // namespace zor
