@@ -3,17 +3,25 @@
 //
 //   zorbalin-render --font NAME [--style S] [--cell PX] [--blur R]
 //                   [--noise P] [--rotate DEG] [--seed N] [--grey [--aa]] TEXT OUT
+//   zorbalin-render --file PATH [--index N] ... TEXT OUT
+//   zorbalin-render --list-faces LIST
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/core/mono_bitmap.h"
+#include "engine/generator/font_list.h"
 #include "engine/generator/rasteriser.h"
+#include "platform/fonts/font_catalog.h"
 #include "platform/fonts/ft_rasteriser.h"
 #include "page_effects.h"
 
@@ -28,7 +36,11 @@ int Usage() {
       "OUT is a PBM; with --grey a PGM as a grey scan gives it: the blur is left\n"
       "grey (ink 25, paper 235) and --noise is the spread of grey noise. --aa sets\n"
       "the text anti-aliased instead: drawn 8 times larger, turned, each pixel the\n"
-      "share of ink in its 8 x 8 block, then blurred by --blur (0: not at all).\n",
+      "share of ink in its 8 x 8 block, then blurred by --blur (0: not at all).\n"
+      "--file sets the text in face N (default 0) of a font file instead of a\n"
+      "font found by name. --list-faces prints, for the font files named in LIST\n"
+      "(one a line), each catalogue name and style with the file and face that\n"
+      "build-database draws it from (tab-separated), for fonts not installed.\n",
       stderr);
   return 2;
 }
@@ -136,8 +148,29 @@ bool WritePgm(const std::vector<unsigned char>& levels, int w, int h, const char
 
 }  // namespace
 
+// What build-database --files-from LIST catalogues, and from which face.
+int ListFaces(const char* listFile) {
+  std::ifstream in(listFile);
+  std::vector<std::string> files;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') files.push_back(line);
+  const std::vector<zor::InstalledFace> faces = zor::DescribeFontFiles(files);
+  std::set<std::pair<std::string, char>> seen;
+  for (const zor::InstalledFace& f : faces) {
+    const char style = zor::FaceStyleCharacter(f.weight, f.italic);
+    if (f.raster || !seen.insert({f.family, style}).second) continue;
+    const int drawn = zor::FindInstalledFace(faces, f.family, style);
+    if (drawn < 0) continue;
+    const zor::InstalledFace& d = faces[static_cast<std::size_t>(drawn)];
+    std::printf("%s\t%c\t%s\t%d\n", zor::CatalogueName(f.family).c_str(), style, d.file.c_str(), d.index);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  std::string font, text, out;
+  if (argc == 3 && std::strcmp(argv[1], "--list-faces") == 0) return ListFaces(argv[2]);
+  std::string font, file, text, out;
+  int index = 0;
   char style = ' ';
   int cell = 160, blur = 0;
   double noise = 0, rotate = 0;
@@ -149,6 +182,8 @@ int main(int argc, char** argv) {
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (a == "--font" && (v = next())) font = v;
+    else if (a == "--file" && (v = next())) file = v;
+    else if (a == "--index" && (v = next())) index = std::atoi(v);
     else if (a == "--style" && (v = next())) style = v[0] ? v[0] : ' ';
     else if (a == "--cell" && (v = next())) cell = std::atoi(v);
     else if (a == "--blur" && (v = next())) blur = std::atoi(v);
@@ -160,15 +195,26 @@ int main(int argc, char** argv) {
     else if (a.rfind("--", 0) == 0) return Usage();
     else rest.push_back(a);
   }
-  if (font.empty() || rest.size() != 2 || cell < 8 || (aa && !grey)) return Usage();
+  if (font.empty() == file.empty() || rest.size() != 2 || cell < 8 || (aa && !grey)) return Usage();
   text = rest[0];
   out = rest[1];
 
   const int k = aa ? 8 : 1;
-  auto r = zor::MakeFreeTypeRasteriser();
-  if (!r->SelectFont(font, style, zor::FontSize{zor::FontSize::Kind::CellHeight, cell * k})) {
-    std::fprintf(stderr, "zorbalin-render: font not found: %s (style '%c')\n", font.c_str(), style);
-    return 1;
+  const zor::FontSize size{zor::FontSize::Kind::CellHeight, cell * k};
+  std::unique_ptr<zor::IGlyphRasteriser> r;
+  if (!file.empty()) {
+    auto own = std::make_unique<zor::FreeTypeRasteriser>(std::vector<zor::InstalledFace>{});
+    if (!own->SelectFontFile(file, index, size)) {
+      std::fprintf(stderr, "zorbalin-render: cannot read face %d of %s\n", index, file.c_str());
+      return 1;
+    }
+    r = std::move(own);
+  } else {
+    r = zor::MakeFreeTypeRasteriser();
+    if (!r->SelectFont(font, style, size)) {
+      std::fprintf(stderr, "zorbalin-render: font not found: %s (style '%c')\n", font.c_str(), style);
+      return 1;
+    }
   }
   const int margin = cell / 2 * k;
   MonoBitmap page((r->TextWidth(text) + 2 * margin + k - 1) / k * k, cell * k + 2 * margin);
