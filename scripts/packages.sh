@@ -7,7 +7,8 @@
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
   libfreetype-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   libleptonica-dev libtesseract-dev tesseract-ocr-eng xvfb xauth fonts-dejavu-core
-  fonts-urw-base35 fonts-karla desktop-file-utils appstream groff-base"
+  fonts-urw-base35 fonts-karla desktop-file-utils appstream groff-base
+  python3"
 
 # To run the program: reading the characters of a page (OCR) needs the
 # English language data; without it the program works by clicks alone.
