@@ -9,8 +9,8 @@
 
 #include "engine/core/picture.h"
 #include "engine/recognition/features.h"
-#include "engine/scan/cut_marked_character.h"
-#include "engine/scan/grey_features.h"
+#include "engine/scan/cut_region.h"
+#include "engine/recognition/grey_features.h"
 #include "engine/scan/threshold.h"
 
 namespace {

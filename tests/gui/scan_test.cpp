@@ -25,7 +25,7 @@
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/recognition/features.h"
-#include "engine/scan/cut_marked_character.h"
+#include "engine/scan/cut_region.h"
 #include "engine/scan/wand.h"
 #include "gui/app/main_form.h"
 #include "gui/app/zor_app.h"

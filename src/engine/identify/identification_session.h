@@ -9,7 +9,7 @@
 #include "engine/database/database.h"
 #include "engine/identify/grey_originals.h"
 #include "engine/recognition/marked_character.h"
-#include "engine/recognition/ocr_reader.h"
+#include "engine/core/ocr_reader.h"
 #include "engine/recognition/pattern_finder.h"
 #include "engine/recognition/thresholds.h"
 #include "engine/recognition/ui_hooks.h"

@@ -1,5 +1,7 @@
 #include "engine/recognition/marked_character.h"
 
+#include "engine/scan/cut_region.h"
+
 namespace zor {
 
 void TMarkedCharacterBuffer::UpdateMarkedCharacter() {
@@ -8,6 +10,18 @@ void TMarkedCharacterBuffer::UpdateMarkedCharacter() {
   // Without ink the old counts stay; they are meaningless while the box is empty.
   if (f.hasCounts) MarkedCounts = f.counts;
   if (onChanged) onChanged();
+}
+
+void CutMarkedCharacter(const Picture& picture, const TSelectionRegion& selection,
+                        TMarkedCharacterBuffer& buffer) {
+  const TRegion* region = selection.Region();
+  if (!region) {
+    buffer.ClearMarkedRect();
+    buffer.MarkedCharacter.resize(1, 1);
+    return;
+  }
+  buffer.MarkedCharacter = CutRegion(picture, *region);
+  buffer.UpdateMarkedCharacter();
 }
 
 }  // namespace zor

@@ -3,7 +3,9 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/mono_bitmap.h"
+#include "engine/core/picture.h"
 #include "engine/recognition/features.h"
+#include "engine/scan/selection.h"
 
 namespace zor {
 
@@ -24,5 +26,13 @@ class TMarkedCharacterBuffer {
   void ClearMarkedRect() { MarkedRect = TRect{}; }
   bool HasMarkedCharacter() const { return !MarkedRect.isEmptyBox(); }
 };
+
+// Turns the selection into the current character. Without a region: no
+// current character and a 1 x 1 white MarkedCharacter, nothing else.
+// Otherwise MarkedCharacter := CutRegion of the selection's region, then
+// UpdateMarkedCharacter (which tells the buffer's listener); a region that
+// covers no pixels leaves no current character.
+void CutMarkedCharacter(const Picture& picture, const TSelectionRegion& selection,
+                        TMarkedCharacterBuffer& buffer);
 
 }  // namespace zor

@@ -6,7 +6,7 @@
 
 #include "engine/core/geometry.h"
 #include "engine/core/picture.h"
-#include "engine/recognition/ocr_reader.h"
+#include "engine/core/ocr_reader.h"
 #include "engine/scan/text_segmentation.h"
 
 namespace zor {

@@ -17,7 +17,7 @@
 
 #include "engine/app/profile.h"
 #include "engine/recognition/palette_layout.h"
-#include "engine/scan/cut_marked_character.h"
+#include "engine/recognition/marked_character.h"
 #include "engine/scan/wand.h"
 #include "gui/app/error_box.h"
 #include "gui/app/main_form.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/recognition/ocr_reader.h"
+#include "engine/core/ocr_reader.h"
 
 namespace zor {
 

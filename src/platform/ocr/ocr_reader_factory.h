@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/recognition/ocr_reader.h"
+#include "engine/core/ocr_reader.h"
 
 namespace zor {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/scan/threshold.h"
-#include "grey_page_fixture.h"
+#include "support/grey_page_fixture.h"
 
 namespace zor {
 namespace {

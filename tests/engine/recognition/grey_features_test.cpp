@@ -1,4 +1,4 @@
-#include "engine/scan/grey_features.h"
+#include "engine/recognition/grey_features.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "engine/core/picture.h"
 #include "engine/recognition/features.h"
-#include "engine/scan/cut_marked_character.h"
+#include "engine/scan/cut_region.h"
 #include "engine/scan/threshold.h"
-#include "grey_page_fixture.h"
+#include "support/grey_page_fixture.h"
 
 namespace zor {
 namespace {

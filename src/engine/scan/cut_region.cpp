@@ -1,4 +1,4 @@
-#include "engine/scan/cut_marked_character.h"
+#include "engine/scan/cut_region.h"
 
 #include <algorithm>
 #include <climits>
@@ -76,18 +76,6 @@ MonoBitmap CutRegion(const Picture& picture, const TRegion& region) {
     }
   }
   return out;
-}
-
-void CutMarkedCharacter(const Picture& picture, const TSelectionRegion& selection,
-                        TMarkedCharacterBuffer& buffer) {
-  const TRegion* region = selection.Region();
-  if (!region) {
-    buffer.ClearMarkedRect();
-    buffer.MarkedCharacter.resize(1, 1);
-    return;
-  }
-  buffer.MarkedCharacter = CutRegion(picture, *region);
-  buffer.UpdateMarkedCharacter();
 }
 
 }  // namespace zor

@@ -1,9 +1,7 @@
 #pragma once
 #include "engine/core/mono_bitmap.h"
 #include "engine/core/picture.h"
-#include "engine/recognition/marked_character.h"
 #include "engine/scan/region.h"
-#include "engine/scan/selection.h"
 
 namespace zor {
 
@@ -14,13 +12,5 @@ namespace zor {
 // of the box outside the picture are white. An empty region gives a 0 x 0
 // bitmap.
 MonoBitmap CutRegion(const Picture& picture, const TRegion& region);
-
-// Turns the selection into the current character. Without a region: no
-// current character and a 1 x 1 white MarkedCharacter, nothing else.
-// Otherwise MarkedCharacter := CutRegion of the selection's region, then
-// UpdateMarkedCharacter (which tells the buffer's listener); a region that
-// covers no pixels leaves no current character.
-void CutMarkedCharacter(const Picture& picture, const TSelectionRegion& selection,
-                        TMarkedCharacterBuffer& buffer);
 
 }  // namespace zor

@@ -1,4 +1,4 @@
-#include "engine/scan/grey_features.h"
+#include "engine/recognition/grey_features.h"
 
 #include <algorithm>
 #include <bit>
