@@ -48,9 +48,7 @@ FdFile FdFile::Open(const std::string& path, int flags, mode_t mode) {
     f.fail("cannot open");
     return f;
   }
-  int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) f.fail("cannot open");
   f.fd_ = fd;
   return f;
@@ -58,9 +56,7 @@ FdFile FdFile::Open(const std::string& path, int flags, mode_t mode) {
 
 FdFile FdFile::OpenAt(int dirFd, const std::string& name, const std::string& path, int flags, mode_t mode) {
   FdFile f(-1, path);
-  int fd;
-  do fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([&] { return ::openat(dirFd, name.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) f.fail("cannot open");
   f.fd_ = fd;
   return f;
@@ -79,9 +75,13 @@ mode_t FdFile::type() const {
 }
 
 std::size_t FdFile::readAt(void* buf, std::size_t n, std::int64_t offset) const {
+  return ReadFullyAt(fd_, buf, n, offset);
+}
+
+std::size_t ReadFullyAt(int fd, void* buf, std::size_t n, std::int64_t offset) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
+    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) errno = 0;
     if (r <= 0) break;
@@ -133,16 +133,12 @@ bool FdFile::readAll(std::string& out) {
 }
 
 bool FdFile::sync() {
-  int r;
-  do r = ::fsync(fd_);
-  while (r != 0 && errno == EINTR);
+  const int r = RetryOnInterrupt([&] { return ::fsync(fd_); });
   return r == 0 || fail("cannot flush to disk");
 }
 
 bool FdFile::truncate(std::int64_t size) {
-  int r;
-  do r = ::ftruncate(fd_, static_cast<off_t>(size));
-  while (r != 0 && errno == EINTR);
+  const int r = RetryOnInterrupt([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); });
   return r == 0 || fail("cannot set the size");
 }
 

@@ -1,15 +1,31 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zor {
 
 // The text of an errno value ("No such file or directory").
 std::string ErrnoText(int error);
+
+// The result of call(), called again while it fails (a result below 0) with
+// EINTR: a signal that arrives during a system call does not fail it.
+template <class Call>
+auto RetryOnInterrupt(Call call) {
+  decltype(call()) r;
+  do r = call();
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+// Bytes read from fd at offset into buf: all n, fewer only at the end of the
+// file or on an error (errno is then set, and 0 at the end of the file).
+std::size_t ReadFullyAt(int fd, void* buf, std::size_t n, std::int64_t offset);
 
 // An open file descriptor, closed when the object goes. Every call retries
 // when a signal interrupts it. A failed open or write keeps the cause:
@@ -38,6 +54,8 @@ class FdFile {
 
   bool isOpen() const { return fd_ >= 0; }
   int get() const { return fd_; }
+  // Gives the descriptor up to a new owner (a QFile, say); -1 when not open.
+  int release() { return std::exchange(fd_, -1); }
   const std::string& name() const { return name_; }
   // The cause of the last failure, empty when none failed.
   const std::string& error() const { return error_; }
@@ -48,8 +66,7 @@ class FdFile {
   std::int64_t size() const;
   // The file's type bits (S_IFREG, S_IFIFO ...), 0 on failure.
   mode_t type() const;
-  // Bytes read at offset into buf: all n, fewer only at the end of the
-  // file or on an error (errno is then set, and 0 at the end of the file).
+  // ReadFullyAt on this file.
   std::size_t readAt(void* buf, std::size_t n, std::int64_t offset) const;
   // "<path>: <what>: <text of errno now>".
   std::string Describe(const char* what) const;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/database/database.h"
+#include "engine/core/fd_file.h"
 
 namespace zor {
 
@@ -19,26 +20,14 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 bool ReadSmallRegularFile(const std::string& path, std::string& text) {
-  int fd;
   // O_NONBLOCK: a FIFO under the file's name must not hang a reader.
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) <= kMaxFileBytes;
-  if (ok) {
-    text.resize(std::size_t(st.st_size));
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += std::size_t(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
-  return ok;
+  const FdFile file = FdFile::Open(path, O_RDONLY | O_NONBLOCK);
+  if (!file.isOpen() || file.type() != S_IFREG) return false;
+  const std::int64_t size = file.size();
+  if (size < 0 || std::uint64_t(size) > kMaxFileBytes) return false;
+  text.resize(std::size_t(size));
+  text.resize(file.readAt(text.data(), text.size(), 0));
+  return true;
 }
 
 bool ParseNumber(const std::string& word, std::int32_t& out) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/errors.h"
+#include "engine/core/fd_file.h"
 
 namespace zor {
 
@@ -23,19 +24,11 @@ std::string WithSlash(std::string dir) {
 std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./") : dir; }
 
 int OpenLockFile(const std::string& path, int flags) {
-  int fd;
   // O_NONBLOCK: a FIFO planted under the lock file's name must not hang the open.
-  do fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryOnInterrupt([&] { return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644); });
 }
 
-int Flock(int fd, int operation) {
-  int r;
-  do r = ::flock(fd, operation);
-  while (r != 0 && errno == EINTR);
-  return r;
-}
+int Flock(int fd, int operation) { return RetryOnInterrupt([&] { return ::flock(fd, operation); }); }
 
 }  // namespace
 

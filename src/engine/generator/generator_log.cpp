@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/core/errors.h"
+#include "engine/core/fd_file.h"
 
 namespace zor {
 
@@ -37,35 +38,20 @@ void AppendLogLine(const TDatabase& db, const std::string& line) { AppendLogLine
 void AppendLogLines(const TDatabase& db, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   const std::string path = LogPath(db);
-  int fd;
   // O_NOFOLLOW: a link planted as the log is refused, not followed;
   // O_NONBLOCK: a FIFO planted there cannot hang the writer.
-  do fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == ELOOP) RefuseLinked(path);
-    if (errno == ENXIO || errno == EISDIR) RefuseIrregular(path);
+  FdFile log = FdFile::Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (!log.isOpen()) {
+    const int err = log.errorNumber();
+    if (err == ELOOP) RefuseLinked(path);
+    if (err == ENXIO || err == EISDIR) RefuseIrregular(path);
     return;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    RefuseIrregular(path);
-  }
+  if (log.type() != S_IFREG) RefuseIrregular(path);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  ::close(fd);
+  // The log is a record for people; a line it cannot take fails nothing.
+  log.writeAll(text);
 }
 
 }  // namespace zor

@@ -1,10 +1,8 @@
 #include "engine/recognition/proportion_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "engine/core/errors.h"
@@ -33,36 +31,9 @@ Header MakeHeader() {
   return h;
 }
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+std::int64_t RecordOffset(std::int32_t font) {
+  return std::int64_t(kProportionHeaderSize) + std::int64_t(font) * kProportionRecordSize;
 }
-
-// Whole reads and writes at an offset; false on failure or end of file.
-bool ReadAt(int fd, void* buf, std::size_t n, off_t at) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, at + off_t(done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += std::size_t(r);
-  }
-  return true;
-}
-bool WriteAt(int fd, const void* buf, std::size_t n, off_t at) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, at + off_t(done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += std::size_t(r);
-  }
-  return true;
-}
-
-off_t RecordOffset(std::int32_t font) { return off_t(kProportionHeaderSize) + off_t(font) * kProportionRecordSize; }
 
 }  // namespace
 
@@ -87,22 +58,17 @@ TFontProportions DecodeProportions(const std::uint8_t* in) {
 }
 
 TProportionReader::TProportionReader(const TDatabase& db) {
-  fd_ = OpenRetrying(ProportionFileName(db), O_RDONLY);
+  file_ = FdFile::Open(ProportionFileName(db), O_RDONLY);
   Header h{};
-  if (fd_ >= 0 && !(ReadAt(fd_, h.data(), h.size(), 0) && h == MakeHeader())) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (file_.isOpen() && !(file_.readAt(h.data(), h.size(), 0) == h.size() && h == MakeHeader())) file_.close();
 }
 
-TProportionReader::~TProportionReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TProportionReader::~TProportionReader() = default;
 
 std::optional<TFontProportions> TProportionReader::Read(std::int32_t font) const {
-  if (fd_ < 0 || font < 0) return std::nullopt;
+  if (!file_.isOpen() || font < 0) return std::nullopt;
   Record r{};
-  if (!ReadAt(fd_, r.data(), r.size(), RecordOffset(font))) return std::nullopt;
+  if (file_.readAt(r.data(), r.size(), RecordOffset(font)) != r.size()) return std::nullopt;
   TFontProportions p = DecodeProportions(r.data());
   if (!p.known()) return std::nullopt;
   return p;
@@ -111,25 +77,24 @@ std::optional<TFontProportions> TProportionReader::Read(std::int32_t font) const
 void WriteFontProportions(const TDatabase& db, std::int32_t font, const TFontProportions& proportions) {
   const std::string path = ProportionFileName(db);
   if (font < 0) throw ZorError("Cannot write the proportions of font " + std::to_string(font) + " to " + path);
-  const int fd = OpenRetrying(path, O_RDWR | O_CREAT, 0644);
-  if (fd < 0) throw ZorError("Cannot open " + path + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  FdFile file = FdFile::Open(path, O_RDWR | O_CREAT, 0644);
+  if (!file.isOpen()) throw ZorError("Cannot open " + path + ": " + ErrnoText(file.errorNumber()));
   const Header expected = MakeHeader();
   Header h{};
-  if (!ReadAt(fd, h.data(), h.size(), 0)) {
+  if (file.readAt(h.data(), h.size(), 0) != h.size()) {
     // New, or empty: a file cut short before its header was whole is begun anew.
-    if (::lseek(fd, 0, SEEK_END) >= off_t(h.size()) || !WriteAt(fd, expected.data(), expected.size(), 0))
-      throw ZorError("Cannot write the header of " + path);
+    if (file.size() >= std::int64_t(h.size()))
+      throw ZorError("Cannot write the header of " + path + ": it cannot be read");
+    if (!file.writeAt(expected.data(), expected.size(), 0))
+      throw ZorError("Cannot write the header of " + path + ": " + ErrnoText(file.errorNumber()));
   } else if (h != expected) {
     throw ZorError(path + " is not a proportions file of this program");
   }
   Record r{};
   EncodeProportions(proportions, r.data());
-  if (!WriteAt(fd, r.data(), r.size(), RecordOffset(font)))
-    throw ZorError("Cannot write the proportions of font " + std::to_string(font) + " to " + path);
+  if (!file.writeAt(r.data(), r.size(), RecordOffset(font)))
+    throw ZorError("Cannot write the proportions of font " + std::to_string(font) + " to " + path + ": " +
+                   ErrnoText(file.errorNumber()));
 }
 
 }  // namespace zor

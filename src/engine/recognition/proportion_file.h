@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/fd_file.h"
 #include "engine/database/database.h"
 #include "engine/recognition/proportions.h"
 
@@ -35,12 +36,12 @@ class TProportionReader {
   TProportionReader(const TProportionReader&) = delete;
   TProportionReader& operator=(const TProportionReader&) = delete;
 
-  bool HasFile() const { return fd_ >= 0; }
+  bool HasFile() const { return file_.isOpen(); }
   // Font `font`'s record; nullopt when the file lacks it or it is unknown.
   std::optional<TFontProportions> Read(std::int32_t font) const;
 
  private:
-  int fd_ = -1;
+  FdFile file_;
 };
 
 // Writes font `font`'s record, creating the file with its header when

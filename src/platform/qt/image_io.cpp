@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -16,9 +15,9 @@
 #include <atomic>
 #include <new>
 #include <cerrno>
-#include <cstring>
 
 #include "engine/core/errors.h"
+#include "engine/core/fd_file.h"
 #include "platform/qt/picture_file_checks.h"
 
 namespace zor {
@@ -26,16 +25,14 @@ namespace {
 
 // Opened by the path's own bytes: a file name that is not UTF-8 (Latin-1,
 // say) would not survive the trip through a QString.
-bool OpenForWriting(QFile& file, const std::string& path) {
-  int fd;
-  do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  return true;
+// Empty when open, else why not.
+std::string OpenForWriting(QFile& file, const std::string& path) {
+  FdFile fd = FdFile::Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!fd.isOpen()) return ErrnoText(fd.errorNumber());
+  if (!file.open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    return file.errorString().toStdString();
+  fd.release();  // the QFile closes it now
+  return {};
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -68,26 +65,22 @@ std::uint64_t OpenForReading(QFile& file, const std::string& path) {
   auto fail = [&path](const std::string& why) -> std::uint64_t {
     throw ZorError("Cannot open image file " + Quoted(path) + ": " + why);
   };
-  int fd;
   // Non-blocking, or opening a named pipe would wait for its writer.
-  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  FdFile fd = FdFile::Open(path, O_RDONLY | O_NONBLOCK);
+  if (!fd.isOpen()) return fail(ErrnoText(fd.errorNumber()));
+  const mode_t mode = fd.type();
+  if (mode != S_IFREG) {
     const int err = errno;
-    const mode_t mode = st.st_mode;
-    ::close(fd);
     if (S_ISDIR(mode)) return fail("it is a directory");
-    if (mode == 0) return fail(std::strerror(err));
+    if (mode == 0) return fail(ErrnoText(err));
     return fail(std::string("it is ") + FileKind(mode) + ", not a regular file");
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return fail("it cannot be read");
-  }
-  return std::uint64_t(st.st_size);
+  fd.makeBlocking();
+  const std::int64_t size = fd.size();
+  if (size < 0) return fail(ErrnoText(errno));
+  if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return fail("it cannot be read");
+  fd.release();  // the QFile closes it now
+  return std::uint64_t(size);
 }
 
 // Exactly opaque black or exactly opaque white.
@@ -318,8 +311,8 @@ void SavePictureBmp(const Picture& picture, const std::string& path) {
   if (image.isNull())
     throw ZorError("Cannot write image file " + Quoted(path) + ": the picture is empty");
   QFile file;
-  if (!OpenForWriting(file, path))
-    throw ZorError("Cannot write image file " + Quoted(path) + ": " + std::strerror(errno));
+  if (const std::string why = OpenForWriting(file, path); !why.empty())
+    throw ZorError("Cannot write image file " + Quoted(path) + ": " + why);
   QImageWriter writer(&file, "bmp");
   if (!writer.write(image))
     throw ZorError("Cannot write image file " + Quoted(path) + ": " +

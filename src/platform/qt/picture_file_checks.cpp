@@ -1,4 +1,5 @@
 #include "platform/qt/picture_file_checks.h"
+#include "engine/core/fd_file.h"
 
 #include <unistd.h>
 
@@ -52,14 +53,7 @@ int FileBytes::at(std::uint64_t offset) {
 }
 
 std::size_t FileBytes::read(std::uint64_t offset, unsigned char* out, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += std::size_t(got);
-  }
-  return done;
+  return ReadFullyAt(fd_, out, n, std::int64_t(offset));
 }
 
 std::string TooLargeText(std::int64_t width, std::int64_t height, std::int64_t maxSide,

@@ -99,6 +99,55 @@ TEST(FdFile, OwnsItsDescriptorAcrossMovesAndRefusals) {
   EXPECT_FALSE(DescriptorOpen(fd));
   EXPECT_EQ(d.error(), "f is not what was wanted");
   EXPECT_EQ(d.errorNumber(), EINVAL);
+
+  FdFile e = FdFile::Open((box / "f").string(), O_RDONLY);
+  fd = e.release();
+  EXPECT_FALSE(e.isOpen());
+  EXPECT_TRUE(e.close());
+  EXPECT_TRUE(DescriptorOpen(fd));  // the new owner closes it
+  ::close(fd);
+}
+
+TEST(RetryOnInterrupt, RepeatsOnlyCallsInterruptedBySignals) {
+  struct Case {
+    const char* name;
+    int failures;  // results of -1 before the call succeeds
+    int error;     // errno of those failures
+    int calls;     // calls made
+    int result;
+  };
+  const Case cases[] = {
+      {"succeeds at once", 0, 0, 1, 7},
+      {"interrupted twice", 2, EINTR, 3, 7},
+      {"a real failure is not repeated", 1, EIO, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    const int r = RetryOnInterrupt([&] {
+      if (calls++ < c.failures) {
+        errno = c.error;
+        return -1;
+      }
+      return 7;
+    });
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(r, c.result);
+  }
+}
+
+TEST(ReadFullyAt, ReadsUpToTheEndOfTheFile) {
+  test::Sandbox box;
+  box.writeFile("f", "abcdef");
+  const FdFile f = FdFile::Open((box / "f").string(), O_RDONLY);
+  char buf[8] = {};
+  EXPECT_EQ(ReadFullyAt(f.get(), buf, 3, 2), 3u);
+  EXPECT_EQ(std::string(buf, 3), "cde");
+  EXPECT_EQ(ReadFullyAt(f.get(), buf, 8, 4), 2u);
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_EQ(errno, 0);  // the end, not an error
+  EXPECT_EQ(ReadFullyAt(-1, buf, 8, 0), 0u);
+  EXPECT_EQ(errno, EBADF);
 }
 
 TEST(FdFile, OpenAtNamesTheWholePath) {
