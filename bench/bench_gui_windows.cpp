@@ -24,6 +24,7 @@
 #include <string>
 
 #include "gui/app/settings.h"
+#include "engine/core/ascii.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
@@ -62,7 +63,7 @@ int SearchFromTop(zor::TDataBase& w, const QString& text) {
 // it) holds it, so the search passes over every row before it.
 QString LastRowName() {
   const zor::TSortedCatalogue rows = zor::TSortedCatalogue::Load(zor::App().database);
-  return QString::fromStdString(zor::UpperAsciiText(rows.entry(rows.count() - 1).Name));
+  return QString::fromStdString(zor::AsciiUpper(rows.entry(rows.count() - 1).Name));
 }
 
 void BM_DatabaseWindowOpen(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "cli/cli_args.h"
 #include "cli/command_support.h"
 #include "cli/json.h"
+#include "engine/core/ascii.h"
 #include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database_checks.h"
@@ -70,7 +71,7 @@ class CatalogueCommand : public Command {
     const TDatabase db(dir);
     // The number of rows comes from FONTLIST.IDX, the rows from FONTLIST.ALL.
     const std::int32_t count = RequireFonts(db);
-    const std::string target = search_ ? UpperAsciiText(*search_) : std::string();
+    const std::string target = search_ ? AsciiUpper(*search_) : std::string();
     JsonWriter j;
     if (json_) {
       j.beginObject().key("data_dir").value(dir).key("font_count").value(static_cast<long long>(count));
@@ -93,7 +94,7 @@ class CatalogueCommand : public Command {
     for (std::int32_t r = 0; r < count; ++r) {
       const TFontEntry& entry = rows[static_cast<std::size_t>(r)];
       const std::string text = EntryDisplayText(entry);
-      if (search_ && UpperAsciiText(text).find(target) == std::string::npos) continue;
+      if (search_ && AsciiUpper(text).find(target) == std::string::npos) continue;
       if (!json_) {
         out << DisplayText(text) << "\n";
         continue;

@@ -8,6 +8,7 @@
 #include "cli/cli_args.h"
 #include "cli/command_support.h"
 #include "engine/app/data_directory.h"
+#include "engine/core/ascii.h"
 #include "engine/core/errors.h"
 #include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
@@ -60,7 +61,7 @@ class GenerateCommand : public Command {
       const int face = FindInstalledFace(InstalledFaces(), entry.Name, entry.Style);
       if (face >= 0) {
         const std::string& family = InstalledFaces()[std::size_t(face)].family;
-        if (family.size() == entry.Name.size() && UpperAsciiText(family) == UpperAsciiText(entry.Name))
+        if (EqualsIgnoringAsciiCase(family, entry.Name))
           entry.Name = family;
       }
       try {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 #include "engine/core/picture.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
@@ -126,7 +127,7 @@ TEST_F(DatabaseWindowTest, SearchWalksTheMatchingRowsAndStartsOverAfterTheLast) 
 
   std::vector<int> want;
   for (int r = 0; r < w->RowCount(); ++r)
-    if (UpperAsciiText(RowText(*w, r)).find("<ITA>") != std::string::npos) want.push_back(r);
+    if (AsciiUpper(RowText(*w, r)).find("<ITA>") != std::string::npos) want.push_back(r);
   ASSERT_GE(want.size(), 2u);
   ASSERT_LT(want.back(), w->RowCount() - 1) << "the last match should not be the last row";
 
@@ -253,7 +254,7 @@ TEST_F(DatabaseWindowTest, ThousandsOfRowsInStepOrStale) {
     }
     std::vector<int> holding;
     for (int r = 0; r < kRows; ++r)
-      if (UpperAsciiText(want[std::size_t(r)]).find("FACE 0600") != std::string::npos) holding.push_back(r);
+      if (AsciiUpper(want[std::size_t(r)]).find("FACE 0600") != std::string::npos) holding.push_back(r);
     EXPECT_EQ(found, holding) << c.name;
     EXPECT_EQ(holding.size(), 4u) << c.name;
     delete App().databaseWindow->parentWidget();

@@ -37,8 +37,6 @@ class UpperDisplayTexts {
 
 }  // namespace
 
-std::string UpperAsciiText(std::string text) { return AsciiUpper(std::move(text)); }
-
 std::int32_t SearchCatalogue(const TSortedCatalogue& rows, const std::string& target, std::int32_t position,
                              const TextTable& texts, std::int32_t* examined) {
   const std::string wanted = AsciiUpper(target);

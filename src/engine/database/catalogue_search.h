@@ -27,7 +27,4 @@ std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
 std::int32_t SearchCatalogue(const TDatabase& db, const std::string& target,
                              std::int32_t position);  // built-in texts
 
-// ASCII letters in capitals, other bytes as they are (AsciiUpper).
-std::string UpperAsciiText(std::string text);
-
 }  // namespace zor

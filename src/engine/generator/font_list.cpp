@@ -5,6 +5,8 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "engine/core/ascii.h"
+
 namespace zor {
 
 namespace {
@@ -33,17 +35,6 @@ std::string CutUtf8(const std::string& s, std::size_t n) {
 bool Catalogued(const std::string& family, std::string& name) {
   name = CatalogueName(family);
   return name != family;
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 int FormatRank(const std::string& format) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/core/ascii.h"
+
 namespace zor {
 namespace {
 
@@ -81,8 +83,7 @@ int InkGap(const TSegmentedGlyph& a, const TSegmentedGlyph& b) {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != 1 || b.size() != 1) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return lower(a[0]) == lower(b[0]);
+  return AsciiLower(a[0]) == AsciiLower(b[0]);
 }
 
 }  // namespace

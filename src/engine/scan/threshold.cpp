@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ascii.h"
 #include "engine/scan/local_threshold.h"
 
 namespace zor {
@@ -136,8 +136,7 @@ MonoBitmap Binarise(const ColourBitmap& bitmap, int threshold) {
 }
 
 std::optional<ThresholdChoice> ParseThresholdChoice(std::string_view text, std::string* error) {
-  std::string lower(text);
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = AsciiLower(std::string(text));
   if (lower == "auto") return ThresholdChoice{ThresholdMethod::Auto, 0};
   if (lower == "otsu") return ThresholdChoice{ThresholdMethod::Otsu, 0};
   if (lower == "sauvola") return ThresholdChoice{ThresholdMethod::Sauvola, 0};

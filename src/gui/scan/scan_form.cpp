@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "engine/app/profile.h"
+#include "engine/core/ascii.h"
 #include "engine/recognition/palette_layout.h"
 #include "engine/recognition/marked_character.h"
 #include "engine/scan/wand.h"
@@ -55,13 +56,6 @@ QString CutFileName(const QString& name) {
     ++n;
   }
   return name.left(i);
-}
-
-// Upper case of the letters a to z only, as the setting is compared.
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
 }
 
 template <class F>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/text_table.h"
+#include "engine/core/ascii.h"
 #include "engine/core/errors.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
@@ -34,7 +35,7 @@ class CatalogueSearchTest : public ::testing::Test {
     db_.SetDataDirectory(box_.str());
     ASSERT_TRUE(db_.RebuildSortedCatalogue());
     for (std::int32_t r = 0; r < db_.FontCount(); ++r)
-      rows_.push_back(UpperAsciiText(EntryDisplayText(db_.ReadSortedEntry(r), texts_)));
+      rows_.push_back(AsciiUpper(EntryDisplayText(db_.ReadSortedEntry(r), texts_)));
   }
 
   // Every row a search visits in turn, from the top until it starts over.
@@ -76,7 +77,7 @@ TEST_F(CatalogueSearchTest, FindsStyleMarksFoundryNamesAndNamesInRowOrder) {
   for (const Case& c : cases) {
     const std::vector<std::int32_t> found = AllMatches(c.target);
     EXPECT_EQ(found.size(), c.count) << c.target;
-    EXPECT_EQ(found, RowsHolding(UpperAsciiText(c.target))) << c.target;
+    EXPECT_EQ(found, RowsHolding(AsciiUpper(c.target))) << c.target;
   }
   // The rows are the sorted catalogue's: Baskerville comes first.
   EXPECT_EQ(AllMatches("BASKERVILLE"), std::vector<std::int32_t>{0});
@@ -165,7 +166,7 @@ TEST(CatalogueSearchCodes, EachRowShowsItsOwnCodesFoundry) {
   ASSERT_TRUE(db.RebuildSortedCatalogue());
   std::vector<std::string> shown;
   for (std::int32_t r = 0; r < db.FontCount(); ++r)
-    shown.push_back(UpperAsciiText(EntryDisplayText(db.ReadSortedEntry(r), texts)));
+    shown.push_back(AsciiUpper(EntryDisplayText(db.ReadSortedEntry(r), texts)));
   for (const std::string target : {"(ADOBE)", "(BITSTREAM)", ">  (", "4  (", "<BOL>  (ADOBE)", "9 ", "("}) {
     std::vector<std::int32_t> expected, found;
     for (std::size_t r = 0; r < shown.size(); ++r)
