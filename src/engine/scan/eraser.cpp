@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "engine/app/profile.h"
 #include "engine/core/errors.h"
+#include "engine/scan/line_points.h"
 
 namespace zor {
 namespace {
@@ -55,28 +55,11 @@ TRect EraseAtIn(Bitmap& bitmap, int x, int y, int width, bool ctrl) {
   return r;
 }
 
-// Bresenham's line from `from` to `to`, both ends included, each point once.
 template <class Bitmap>
 TRect EraseAlongIn(Bitmap& bitmap, TPoint from, TPoint to, int width, bool ctrl) {
-  long long x = from.x, y = from.y;
-  const long long x1 = to.x, y1 = to.y;
-  const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-  const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-  long long err = dx + dy;
   TRect changed = kNothing;
-  for (;;) {
-    changed = Unite(changed, EraseAtIn(bitmap, int(x), int(y), width, ctrl));
-    if (x == x1 && y == y1) break;
-    const long long e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  ForEachLinePoint(from, to, LineEnd::Included,
+                   [&](TPoint p) { changed = Unite(changed, EraseAtIn(bitmap, p.x, p.y, width, ctrl)); });
   return changed;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "engine/scan/line_points.h"
 #include "gui/app/busy_cursor.h"
 #include "gui/scan/selection_view.h"
 #include "platform/qt/image_io.h"
@@ -25,25 +25,11 @@ QPoint EventPoint(const QMouseEvent* e) {
   return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
 }
 
-// The pixels of a line from a to b without its end pixel (Bresenham).
+// The pixels of a line from a to b without its end pixel.
 QPolygon LinePixels(QPoint a, QPoint b) {
   QPolygon pts;
-  int x = a.x(), y = a.y();
-  const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
-  const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
-  int err = dx + dy;
-  while (x != b.x() || y != b.y()) {
-    pts << QPoint(x, y);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  ForEachLinePoint(TPoint{a.x(), a.y()}, TPoint{b.x(), b.y()}, LineEnd::Excluded,
+                   [&](TPoint p) { pts << QPoint(p.x, p.y); });
   return pts;
 }
 
