@@ -12,12 +12,9 @@
 
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "platform/qt/qt_colour.h"
 
 namespace zor {
-
-namespace {
-QColor ToQColor(Rgb c) { return QColor((c >> 16) & 255, (c >> 8) & 255, c & 255); }
-}  // namespace
 
 // The bar surface: the background colour, then the filled part. Painting is
 // clipped to the widget, so a position beyond the maximum shows a full bar.

@@ -20,6 +20,7 @@
 #include "gui/app/busy_cursor.h"
 #include "gui/app/error_box.h"
 #include "gui/app/settings.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/app/zor_data_dlg.h"
 #include "gui/database/font_picture_form.h"
@@ -35,8 +36,6 @@ constexpr const char* kFoundryCode = "PRI";
 constexpr int kPictureNumber = 1;
 constexpr int kListItemHeight = 16;
 constexpr const char* kAltDataDirKey = "AltDataDir";
-
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
 
 QFrame* LoweredPanel(QWidget* parent, int x, int y, int w, int h) {
   auto* panel = new QFrame(parent);

@@ -14,13 +14,10 @@
 
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 #include "platform/qt/image_io.h"
 
 namespace zor {
-
-namespace {
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
-}  // namespace
 
 TPatgenForm::TPatgenForm(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -9,6 +9,7 @@
 
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 #include "gui/recognition/palette_resources.h"
 
 namespace zor {
@@ -17,8 +18,6 @@ namespace {
 constexpr int kClientWidth = 314;
 constexpr int kClientHeight = 177;
 constexpr int kButtonPanelHeight = 41;
-
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
 
 QFrame* LoweredPanel(QWidget* parent) {
   auto* panel = new QFrame(parent);

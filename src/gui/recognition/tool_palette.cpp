@@ -15,6 +15,7 @@
 #include "engine/core/char_index.h"
 #include "gui/app/error_box.h"
 #include "gui/app/main_form.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/recognition/char_grid.h"
 #include "gui/recognition/one_char_form.h"
@@ -22,6 +23,7 @@
 #include "gui/results/report_form.h"
 #include "gui/results/result_form.h"
 #include "gui/scan/scan_form.h"
+#include "platform/qt/qt_colour.h"
 
 namespace zor {
 
@@ -29,10 +31,6 @@ namespace {
 
 constexpr int kClientWidth = 105;
 constexpr int kClientHeight = 430;
-
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
-
-QColor ToQColor(Rgb c) { return QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFF)); }
 
 }  // namespace
 

@@ -18,9 +18,11 @@
 #include "engine/database/twin_groups.h"
 #include "engine/results/twin_text.h"
 #include "gui/app/error_box.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
 #include "platform/qt/image_io.h"
+#include "platform/qt/qt_colour.h"
 
 namespace zor {
 
@@ -35,9 +37,6 @@ constexpr int kScrollBoxHeight = 205;
 constexpr int kButtonPanelHeight = 36;
 constexpr int kRowHeight = 16;
 constexpr int kNotFoundMargin = 8;
-
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
-QColor ToQColor(Rgb c) { return QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFF)); }
 
 // A list row: the entry's colour square, then its text over the rest of the row.
 class TResultRowDelegate : public QStyledItemDelegate {

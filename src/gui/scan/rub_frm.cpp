@@ -15,12 +15,11 @@
 #include "engine/app/text_table.h"
 #include "engine/scan/eraser.h"
 #include "gui/app/error_box.h"
+#include "gui/app/window_text.h"
 
 namespace zor {
 
 namespace {
-
-QString Text(int n) { return QString::fromStdString(LoadText(n)); }
 
 // Keys that move between the controls, close the dialog or delete are not
 // typed characters.
