@@ -117,12 +117,10 @@ TTwinPatterns TTwinPatterns::Read(const TDatabase& db) {
   constexpr std::size_t kPiece = 1024;
   std::vector<std::uint8_t> piece(kPiece * kPatternRecordSize);
   for (int ch = 0; ch < kCharCount; ++ch) {
-    const char letter = IndexChar(ch);
-    // The values form when such a file exists, as readers of patterns take it.
-    const std::string values = db.PatternFileName(letter, 1);
-    const bool counts = !FileExists(values);
-    const PatternFileReader file(counts ? db.PatternFileName(letter, 2) : values,
-                                 counts ? PatternForm::Counts : PatternForm::Values);
+    // The file every reader of patterns takes: the values form when it exists.
+    const PatternFileChoice choice = db.PatternFileToRead(ch);
+    const bool counts = choice.form == PatternForm::Counts;
+    const PatternFileReader file(choice.path, choice.form);
     for (std::size_t first = 0; first < n; first += kPiece) {
       const std::size_t want = std::min(kPiece, n - first);
       const std::size_t got = file.readAt(piece.data(), first, want);

@@ -60,8 +60,7 @@ inline void DecodeRecord(const std::uint8_t* rec, PatternForm form, float* out) 
       for (int i = 0; i < 64; ++i) out[i] = CountValue(raw[i]);
     }
   } else {
-    const TFeatureVector v =
-        form == PatternForm::Values ? DecodeFeatures(rec) : CountsToFeatures(DecodeCounts(rec));
+    const TFeatureVector v = DecodePatternRecord(rec, form);
     std::memcpy(out, v.data(), sizeof(float) * 64);
   }
 }

@@ -61,10 +61,11 @@ TReportClick ReportClickAt(std::string_view line, int column) {
 }
 
 TFontEntry ReportTitleEntry(const std::string& title, const std::string& code) {
-  constexpr std::size_t kMaxName = 49;
+  // Cut to the widths of the record's fields.
+  constexpr std::size_t kMaxName = kFontNameSize;
   TFontEntry entry = EmptyFontEntry();
   entry.Name = std::string(CutText(title, kMaxName));
-  entry.Code = code.substr(0, 3);
+  entry.Code = code.substr(0, kFontCodeSize);
   struct Mark {
     const char* text;
     char style;
