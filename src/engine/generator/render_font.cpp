@@ -1,6 +1,7 @@
 #include "engine/generator/render_font.h"
 
 #include <exception>
+#include <new>
 
 #include "engine/generator/sample_picture.h"
 #include "engine/core/char_index.h"
@@ -25,6 +26,9 @@ RenderedFont RenderFont(const TFontEntry& entry, IGlyphRasteriser& r) {
     out.patterns = ComputeFontPatterns(entry, r, nullptr);
     out.sample = RenderFontSample(r, entry.Name, entry.Style);
     out.ok = true;
+  } catch (const std::bad_alloc&) {
+    // Not the font's fault: every font after it would fail alike.
+    throw;
   } catch (const std::exception& e) {
     out.reason = e.what();
   }

@@ -18,7 +18,9 @@ struct RenderedFont {
 
 // The patterns and sample picture of one font, or why it cannot be built:
 // not installed, lacking some of the 62 characters, or the failure a
-// rendering step threw (never thrown on: one bad font must not end a build).
+// rendering step threw (one bad font must not end a build). Only running
+// out of memory is thrown on (std::bad_alloc), rather than turning every
+// later font into a rejection.
 RenderedFont RenderFont(const TFontEntry& entry, IGlyphRasteriser& rasteriser);
 
 }  // namespace zor
