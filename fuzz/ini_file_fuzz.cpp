@@ -48,7 +48,7 @@ int ZorFuzzIniFile(const std::uint8_t* data, std::size_t size) {
   const std::string dir = FreshDirectory("ini");
   const std::string path = dir + "zorbalin.ini";
   WriteBytes(path, bytes);
-  Check(WriteIniValue(path, section, key, value), "WriteIniValue refused a valid write");
+  Check(WriteIniValue(path, section, key, value).ok(), "WriteIniValue refused a valid write");
   Check(ReadBytes(path) == written, "WriteIniValue wrote other bytes than the model");
   const auto read = ReadIniValue(path, section, key);
   Check(read.has_value() && *read == trimmed, "ReadIniValue does not return the written value");

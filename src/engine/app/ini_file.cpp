@@ -221,28 +221,31 @@ std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::
   return file->Get(section, key);
 }
 
-bool WriteIniValue(const std::filesystem::path& path, std::string_view section,
-                   std::string_view key, std::string_view value) {
-  if (path.empty() || !IsValidIniSection(section) || !IsValidIniKey(key) ||
-      !IsValidIniValue(value))
-    return false;
+FileResult WriteIniValue(const std::filesystem::path& path, std::string_view section,
+                         std::string_view key, std::string_view value) {
+  const std::string shown = path.string();
+  if (path.empty()) return FileResult::Failure("no settings file named");
+  if (!IsValidIniSection(section) || !IsValidIniKey(key) || !IsValidIniValue(value))
+    return FileResult::Failure(shown + ": not a valid section, key or value for a settings file");
   std::error_code ec;
   const std::optional<std::filesystem::path> resolved = LinkTarget(path);
-  if (!resolved) return false;
+  if (!resolved) return FileResult::Failure(shown + ": the symbolic links lead nowhere or in a loop");
   const std::filesystem::path& target = *resolved;
   std::optional<IniFile> file = IniFile::Load(target);
-  if (!file) return false;
+  if (!file) return FileResult::Failure(target.string() + ": cannot be read as a settings file");
   // A file the user made read-only stays as it is, although the rename would
   // be allowed by the directory.
-  if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) return false;
+  if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
+    return FileResult::Failure(target.string() + ": cannot write: " + ErrnoText(errno));
   const std::filesystem::path dir = target.parent_path();
   if (!dir.empty()) {
     const bool created = std::filesystem::create_directories(dir, ec);
-    if (ec) return false;
+    if (ec) return FileResult::Failure(dir.string() + ": cannot make the folder: " + ec.message());
     if (created) SyncDirectory(dir.parent_path());
   }
-  if (!file->Set(section, key, value)) return false;
-  return WriteFileAtomically(target, file->Serialize()).ok();
+  if (!file->Set(section, key, value))
+    return FileResult::Failure(shown + ": not a valid section, key or value for a settings file");
+  return WriteFileAtomically(target, file->Serialize());
 }
 
 }  // namespace zor

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/atomic_file.h"
+
 namespace zor {
 
 // An initialisation file of the classic model: "[section]" headers followed
@@ -63,12 +65,12 @@ bool IsValidIniValue(std::string_view value);
 // One key of one file. Read: nullopt when the file, section or key is
 // missing or the file is unreadable. Write: replaces the file atomically
 // (the old file stays whole if anything fails), creating missing
-// directories; false, with the file untouched, when the names or value are
-// not valid, the existing file cannot be read or is not writable, or the
-// replacement fails.
+// directories; a failure, saying why, with the file untouched, when the
+// names or value are not valid, the existing file cannot be read or is not
+// writable, or the replacement fails.
 std::optional<std::string> ReadIniValue(const std::filesystem::path& path, std::string_view section,
                                         std::string_view key);
-bool WriteIniValue(const std::filesystem::path& path, std::string_view section,
-                   std::string_view key, std::string_view value);
+FileResult WriteIniValue(const std::filesystem::path& path, std::string_view section,
+                         std::string_view key, std::string_view value);
 
 }  // namespace zor

@@ -216,5 +216,32 @@ TEST(IniFileOnDisk, InvalidWriteLeavesTheFileUntouched) {
   EXPECT_EQ(box.readFile("WIN.INI"), old);
 }
 
+TEST(IniFileOnDisk, AFailedWriteSaysWhy) {
+  test::Sandbox box;
+  box.writeFile("plain", "not a directory");
+  std::filesystem::create_directory(box / "dir.ini");
+  std::filesystem::create_symlink("loop2.ini", box / "loop1.ini");
+  std::filesystem::create_symlink("loop1.ini", box / "loop2.ini");
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    const char* key;
+    std::string said;  // the failure names this
+  };
+  const Case cases[] = {
+      {"invalid key", box / "WIN.INI", "x=y", "not a valid section, key or value"},
+      {"no folder", box / "plain/WIN.INI", "k", (box / "plain").string() + ": cannot make the folder"},
+      {"directory", box / "dir.ini", "k", (box / "dir.ini").string() + ": cannot be read"},
+      {"loop of links", box / "loop1.ini", "k", "in a loop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult r = WriteIniValue(c.path, "s", c.key, "v");
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error().find(c.said), std::string::npos) << r.error();
+  }
+  EXPECT_EQ(WriteIniValue(box / "WIN.INI", "s", "k", "v").error(), "");
+}
+
 }  // namespace
 }  // namespace zor
