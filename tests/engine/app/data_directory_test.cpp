@@ -188,5 +188,99 @@ TEST(UserDataDirectory, FollowsTheXdgBaseDirectoryRules) {
   }
 }
 
+// A program directory and a settings file in a sandbox.
+class DataDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile_.SetFileName((box_ / "WIN.INI").string());
+    profile_.SetSection("Zorbalin");
+    std::filesystem::create_directories(box_ / "prog");
+    options_.profile = &profile_;
+    options_.programDirectory = (box_ / "prog").string();
+  }
+  std::string makeDatabase(const std::string& rel, const std::string& catalogueName = "FONTLIST.IDX") {
+    box_.writeFile(rel + "/" + catalogueName, "");
+    return box_.str() + rel + "/";
+  }
+  std::string storedDataDir() {
+    profile_.SetDefaultText("<none>");
+    profile_.SetEntry("DataDir");
+    return profile_.Text();
+  }
+  void storeDataDir(const std::string& v) {
+    profile_.SetEntry("DataDir");
+    profile_.SetText(v);
+  }
+
+  test::Sandbox box_;
+  TProfile profile_;
+  TDataDirectoryOptions options_;
+};
+
+TEST_F(DataDirectoryTest, SettingComesFirstAndIsNotRewritten) {
+  const std::string db = makeDatabase("elsewhere");
+  makeDatabase("prog/ZORDATA");
+  storeDataDir(db.substr(0, db.size() - 1));  // without the trailing "/"
+  const auto where = LocateDataDirectory(options_);
+  EXPECT_TRUE(where.found);
+  EXPECT_EQ(where.directory, db);
+  EXPECT_EQ(where.tried, (std::vector<std::string>{db}));
+  EXPECT_EQ(storedDataDir(), db.substr(0, db.size() - 1));
+}
+
+TEST_F(DataDirectoryTest, BesideTheProgramIsFoundAndRememberedWhenUnset) {
+  for (const char* setting : {"", "/no/such/dir", "relative/nothing"}) {
+    storeDataDir(setting);
+    const std::string db = makeDatabase("prog/ZORDATA", "fontlist.idx");
+    bool switched = false;
+    options_.beforeSwitch = [&] { switched = true; };
+    const auto where = LocateDataDirectory(options_);
+    EXPECT_TRUE(where.found) << setting;
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(where.directory, db);
+    // Only an empty setting is filled in; the user's own is kept.
+    EXPECT_EQ(storedDataDir(), std::string(setting).empty() ? db : std::string(setting));
+    EXPECT_EQ(where.tried.size(), std::string(setting).empty() ? 1u : 2u);
+  }
+}
+
+TEST_F(DataDirectoryTest, AsksUntilTheDatabaseAppearsWithoutRemembering) {
+  // A directory named like the catalogue is no catalogue.
+  std::filesystem::create_directories(box_ / "prog/ZORDATA/FONTLIST.IDX");
+  int asked = 0;
+  options_.askForMedium = [&] {
+    if (++asked == 3) {
+      std::filesystem::remove(box_ / "prog/ZORDATA/FONTLIST.IDX");
+      makeDatabase("prog/ZORDATA");
+    }
+    return true;
+  };
+  const auto where = LocateDataDirectory(options_);
+  EXPECT_TRUE(where.found);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(storedDataDir(), "<none>");
+}
+
+TEST_F(DataDirectoryTest, GivingUpReportsWhereItLooked) {
+  storeDataDir(box_.str() + "empty");
+  std::filesystem::create_directories(box_ / "empty");
+  int asked = 0;
+  options_.askForMedium = [&] { return ++asked < 2; };
+  const auto where = LocateDataDirectory(options_);
+  EXPECT_FALSE(where.found);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(where.tried, (std::vector<std::string>{box_.str() + "empty/", box_.str() + "prog/ZORDATA/"}));
+  // Nobody to ask: one look and done.
+  options_.askForMedium = nullptr;
+  EXPECT_FALSE(LocateDataDirectory(options_).found);
+}
+
+TEST(DataDirectory, ExecutableDirectoryIsThisProgramsFolder) {
+  const std::string dir = ExecutableDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(dir + "test_app"));
+}
+
 }  // namespace
 }  // namespace zor
