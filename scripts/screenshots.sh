@@ -15,17 +15,18 @@
 #   bash scripts/screenshots.sh [OUTPUT_DIR]      (default: screenshots/)
 #
 # The database is build/ZORDATA when it exists, else a small one of the
-# DejaVu fonts made with zorbalin-cli. The page is set with zorbalin-render.
+# DejaVu fonts made with zorbalin-cli. The page is set with zorbalin-render;
+# zorbalin-screenshots (tools/screenshots/) drives the windows.
 # BUILD=dir chooses the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=$(mkdir -p "${1:-screenshots}" && cd "${1:-screenshots}" && pwd)
 BUILD=${BUILD:-build}
 
-if [ ! -x "$BUILD/tests/test_gui" ] || [ ! -x "$BUILD/zorbalin" ] || [ ! -x "$BUILD/zorbalin-render" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DZORBALIN_BUILD_TESTS=ON
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD" -G Ninja
 fi
-cmake --build "$BUILD" --parallel --target zorbalin zorbalin-cli zorbalin-render test_gui
+cmake --build "$BUILD" --parallel --target zorbalin zorbalin-cli zorbalin-render zorbalin-screenshots
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -48,10 +49,10 @@ mkdir -p "$ZORBALIN_CONFIG_DIR"
 printf '[Zorbalin]\nDataDir=%s/\ntip=1110000\n' "$DATA" > "$ZORBALIN_CONFIG_DIR/WIN.INI"
 
 export QT_QPA_PLATFORM=xcb
-export ZORBALIN_SCREENSHOT_DIR=$OUT ZORBALIN_SCREENSHOT_DATA=$DATA/
+export ZORBALIN_SCREENSHOT_DATA=$DATA/
 export ZORBALIN_SCREENSHOT_PAGE=$WORK/page.pbm ZORBALIN_SCREENSHOT_TEXT=$TEXT
 export ZORBALIN_SCREENSHOT_GREY_PAGE=$WORK/grey.pgm
-export BUILD
+export BUILD OUT
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   set -e
   # The program itself must start on the database and keep running.
@@ -60,6 +61,6 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   if ! kill -0 "$pid" 2>/dev/null; then echo "zorbalin did not stay up" >&2; exit 1; fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
   # The windows driven through the road, captured with QWidget::grab.
-  "$BUILD/tests/test_gui" --gtest_filter=Screenshots.* --gtest_brief=1
+  "$BUILD/zorbalin-screenshots" "$OUT"
 '
 ls -1 "$OUT"/*.png

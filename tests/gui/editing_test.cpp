@@ -10,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,7 +35,6 @@
 #include "gui/scan/rub_frm.h"
 #include "gui/scan/scan_form.h"
 #include "gui/scan/tasks/line_task.h"
-#include "platform/fonts/ft_rasteriser.h"
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
 
@@ -605,86 +603,6 @@ TEST_F(TurnToolTest, AbortKeepsThePictureAndDropsTheUndoStep) {
     ExpectTaskOver();
     ExpectScreenShowsPicture();
   }
-}
-
-// --- a turned page, for scripts/screenshots.sh ------------------------------------
-//
-// Runs only when ZORBALIN_SCREENSHOT_DIR names a folder for the pictures;
-// ZORBALIN_SCREENSHOT_TEXT, when set, is the text set on the page.
-
-TEST(Screenshots, TurnedPage) {
-  const QString out = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DIR");
-  if (out.isEmpty()) GTEST_SKIP() << "a driver for scripts/screenshots.sh";
-  test::Sandbox box;
-  const QByteArray oldConfig = qgetenv("ZORBALIN_CONFIG_DIR");
-  qputenv("ZORBALIN_CONFIG_DIR", QByteArray::fromStdString((box / "config").string()));
-  box.writeFile("db/FONTLIST.IDX", "");
-  TProfile& profile = Profile1();
-  profile.SetDefaultText("");
-  profile.SetEntry("DataDir");
-  profile.SetText((box / "db").string() + "/");
-  profile.SetEntry("tip");
-  profile.SetText("1110000");
-
-  // A page of the script's text at a size that fits the screen twice over.
-  QString text = qEnvironmentVariable("ZORBALIN_SCREENSHOT_TEXT");
-  if (text.isEmpty()) text = QStringLiteral("Hamburg fonts");
-  MonoBitmap page;
-  auto raster = MakeFreeTypeRasteriser();
-  if (raster->SelectFont("DejaVu Serif", ' ', FontSize{FontSize::Kind::CellHeight, 90})) {
-    const std::string line = text.toStdString();
-    page = MonoBitmap(raster->TextWidth(line) + 80, 180);
-    raster->DrawText(page, 40, 40, line);
-  }
-  ASSERT_TRUE(page.hasInk()) << "DejaVu Serif is not installed";
-  MonoBitmap skewed = page;
-  TurnPicture(skewed, 0, 0, 100, 5, false, nullptr);
-  const std::string path = (box / "skewed.bmp").string();
-  SavePictureBmp(Picture(skewed), path);
-
-  const bool own = App().mainForm == nullptr;
-  if (own) {
-    ASSERT_TRUE(CreatePermanentWindows());
-  }
-  TMainForm* frame = App().mainForm;
-  frame->resize(std::max(700, skewed.width() + 80), std::max(500, skewed.height() + 160));
-  frame->show();
-  frame->OpenScanFile(QString::fromStdString(path));
-  ASSERT_NE(App().currentScan, nullptr);
-  auto settle = [] {
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents();
-      QTest::qWait(10);
-    }
-  };
-  settle();
-  App().palette->SelectTool(kTurn);
-  auto [left, right] = BaseLineEnds(skewed);
-  TPelPic* image = App().currentScan->image();
-  QTest::mousePress(image, Qt::LeftButton, {}, left);
-  QMouseEvent move(QEvent::MouseMove, QPointF(right), QPointF(image->mapToGlobal(right)),
-                   Qt::NoButton, Qt::LeftButton, {});
-  QApplication::sendEvent(image, &move);
-  settle();
-  // The scan window as it stands, the band along the base line or turned.
-  auto shot = [] { return App().currentScan->parentWidget()->grab().toImage(); };
-  const QImage before = shot();
-  QTest::mouseRelease(image, Qt::LeftButton, {}, right);
-  settle();
-  settle();
-  const QImage after = shot();
-
-  QImage sheet(before.width() + after.width() + 30, std::max(before.height(), after.height()) + 20,
-               QImage::Format_RGB32);
-  sheet.fill(QColor(0, 90, 110));
-  QPainter painter(&sheet);
-  painter.drawImage(10, 10, before);
-  painter.drawImage(before.width() + 20, 10, after);
-  painter.end();
-  EXPECT_TRUE(sheet.save(out + "/5-turned-page.png"));
-
-  if (own) DestroyPermanentWindows();
-  qputenv("ZORBALIN_CONFIG_DIR", oldConfig);
 }
 
 }  // namespace

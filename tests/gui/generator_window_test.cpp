@@ -478,52 +478,5 @@ TEST_F(GeneratorWindowTest, MainWindowShortcutOpensAFreshWindowEachTime) {
   for (const auto& g : opened) EXPECT_TRUE(g.isNull());  // freed when it closed
 }
 
-
-// --- the generator window, for scripts/screenshots.sh ------------------------------
-//
-// Runs only when ZORBALIN_SCREENSHOT_DIR names a folder for the pictures.
-
-TEST(Screenshots, GeneratorWindow) {
-  const QString out = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DIR");
-  if (out.isEmpty()) GTEST_SKIP() << "a driver for scripts/screenshots.sh";
-  test::Sandbox target;
-  const fs::path dir = target / "ZORDATA";
-  const std::string data = MakeDatabase(dir);
-  const std::string oldAlt = ReadSetting("AltDataDir");
-  const bool own = App().mainForm == nullptr;
-  if (own) {
-    const std::string oldData = ReadSetting("DataDir");
-    WriteSetting("DataDir", data + "/");
-    ASSERT_TRUE(CreatePermanentWindows());
-    WriteSetting("DataDir", oldData);
-  }
-  const TDatabase oldDatabase = App().database;
-  App().database = TDatabase(data);
-  WriteSetting("AltDataDir", data);
-  {
-    TDataBaseGenerator w(App().mainForm);
-    w.show();
-    if (!w.BtnTrueType()->isChecked()) QTest::mouseClick(w.BtnTrueType(), Qt::LeftButton);
-    QImage progressShot;
-    ModalWatch<TPatgenForm> progress([&](TPatgenForm* f) {
-      if (progressShot.isNull() && f->CharactersDone() == 32) progressShot = f->grab().toImage();
-    });
-    for (const char* variant : {"DejaVu Sans <bol>", "DejaVu Sans"}) {
-      QList<QListWidgetItem*> items = w.LoadedFontList()->findItems(QString::fromLatin1(variant), Qt::MatchExactly);
-      ASSERT_FALSE(items.isEmpty()) << variant;
-      w.LoadedFontList()->setCurrentItem(items.first());
-      w.LoadedFontList()->scrollToItem(items.first());
-      QTest::mouseClick(w.BtnGenerate(), Qt::LeftButton);
-    }
-    for (int i = 0; i < 20; ++i) QTest::qWait(10);
-    EXPECT_TRUE(w.grab().toImage().save(out + "/6-generator-window.png"));
-    ASSERT_FALSE(progressShot.isNull());
-    EXPECT_TRUE(progressShot.save(out + "/7-pattern-generator.png"));
-  }
-  App().database = oldDatabase;
-  WriteSetting("AltDataDir", oldAlt);
-  if (own) DestroyPermanentWindows();
-}
-
 }  // namespace
 }  // namespace zor

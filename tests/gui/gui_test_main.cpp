@@ -13,9 +13,9 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // Unless told where (the screenshots script), every test process gets
-  // settings of its own: tests run in parallel, and one test's DataDir or
-  // tip flags must not decide what another one sees.
+  // Unless told where, every test process gets settings of its own: tests
+  // run in parallel, and one test's DataDir or tip flags must not decide
+  // what another one sees.
   struct RemoveConfig {
     std::string dir;
     ~RemoveConfig() {

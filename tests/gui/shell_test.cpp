@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,7 +49,6 @@
 #include "gui/results/result_form.h"
 #include "gui/scan/pel_pic.h"
 #include "gui/scan/scan_form.h"
-#include "engine/scan/text_segmentation.h"
 #include "engine/core/char_index.h"
 #include "platform/qt/image_io.h"
 #include "support/sandbox.h"
@@ -861,148 +859,6 @@ TEST_F(ShellTest, DataDirectoryDialogWithoutAllowNewOffersNoNewDatabase) {
   EXPECT_TRUE(dlg.NewButton()->isHidden());
   dlg.NewBtnClick();
   EXPECT_FALSE(fs::exists(files_ / "ZORDATA"));
-}
-
-// --- the road of one identification, for scripts/screenshots.sh ----------------
-//
-// Runs only when ZORBALIN_SCREENSHOT_DIR names a folder for the pictures;
-// ZORBALIN_SCREENSHOT_DATA is the database, ZORBALIN_SCREENSHOT_PAGE the page
-// and ZORBALIN_SCREENSHOT_TEXT the text printed on it.
-
-// The frame and the palette as they stand on the screen.
-QImage ScreenPicture() {
-  QWidget* frame = App().mainForm;
-  QWidget* palette = App().palette;
-  const QRect all = frame->frameGeometry().united(palette->frameGeometry()).adjusted(-5, -5, 5, 5);
-  QImage shot(all.size(), QImage::Format_RGB32);
-  shot.fill(QColor(0, 90, 110));
-  QPainter p(&shot);
-  p.drawPixmap(frame->geometry().topLeft() - all.topLeft(), frame->grab());
-  p.drawPixmap(palette->geometry().topLeft() - all.topLeft(), palette->grab());
-  return shot;
-}
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    QTest::qWait(10);
-  }
-}
-
-TEST(Screenshots, RoadOfOneIdentification) {
-  const QString out = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DIR");
-  if (out.isEmpty()) GTEST_SKIP() << "a driver for scripts/screenshots.sh";
-  const std::string data = qEnvironmentVariable("ZORBALIN_SCREENSHOT_DATA").toStdString();
-  const QString page = qEnvironmentVariable("ZORBALIN_SCREENSHOT_PAGE");
-  QString text = qEnvironmentVariable("ZORBALIN_SCREENSHOT_TEXT");
-  text.remove(QLatin1Char(' '));
-  Sandbox config;
-  const QByteArray oldConfig = qgetenv("ZORBALIN_CONFIG_DIR");
-  qputenv("ZORBALIN_CONFIG_DIR", QByteArray::fromStdString(config.path().string()));
-  WriteSetting("DataDir", data);
-  WriteSetting("tip", "1110000");
-
-  ASSERT_TRUE(CreatePermanentWindows());
-  TMainForm* frame = App().mainForm;
-  frame->show();
-  Settle();
-  ASSERT_TRUE(ScreenPicture().save(out + "/1-main-window-with-palette.png"));
-
-  frame->OpenScanFile(page);
-  ASSERT_NE(App().currentScan, nullptr);
-  ASSERT_TRUE(LastErrorMessage().isEmpty()) << LastErrorMessage().toStdString();
-  Settle();
-  const Picture picture = LoadPicture(page.toStdString());
-  ASSERT_TRUE(picture.isMonochrome());
-  const std::vector<TSegmentedGlyph> glyphs = SegmentCharacters(picture.mono());
-  ASSERT_GE(glyphs.size(), std::size_t(text.size()));
-  App().palette->SelectTool(0);  // the wand
-  int named = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    const char letter = text.at(i).toLatin1();
-    if (CharIndex(letter) < 0 || App().session->Finder().SlotState(CharIndex(letter)) != chsEmpty) continue;
-    const TPoint seed = glyphs[std::size_t(i)].seeds.front();
-    QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(seed.x, seed.y));
-    ASSERT_TRUE(App().marked.HasMarkedCharacter()) << letter;
-    App().palette->CharKeyPress(letter);
-    ++named;
-  }
-  ASSERT_GE(named, 2);
-  // One more character marked and left unnamed, to show the selection.
-  const TPoint last = glyphs.back().seeds.front();
-  QTest::mouseClick(App().currentScan->image(), Qt::LeftButton, {}, QPoint(last.x, last.y));
-  Settle();
-  ASSERT_TRUE(ScreenPicture().save(out + "/2-scan-with-selection.png"));
-
-  App().palette->ResultButtonClick();
-  Settle();
-  ASSERT_NE(App().resultWindow, nullptr);
-  ASSERT_GT(App().session->Finder().Count(), 0);
-  const TFontEntry best = App().database.ReadFontEntry(App().session->Finder().Entry(0).Font);
-  std::printf("best font: %s (%s)\n", best.Name.c_str(),
-              FormatSimilarity(App().session->Finder().Entry(0).Distance).c_str());
-  ASSERT_TRUE(ScreenPicture().save(out + "/3-result-window.png"));
-
-  // The small windows side by side.
-  TFLogo logo;
-  TInsertCDDialog prompt;
-  TGauge& gauge = *App().progress;
-  gauge.Reset();
-  gauge.SetMessage(LoadText(1500));
-  gauge.SetMaximum(100);
-  THinweisForm& tips = *App().tips;
-  WriteSetting("tip", "0000000");
-  THinweisForm freshTips;
-  freshTips.ShowTip(0);
-  TZorDataDlg& dataDlg = *App().zorDataDlg;
-  dataDlg.SetPrompt(QString::fromStdString(LoadText(1505)));
-  dataDlg.SetAllowNew(true);
-  dataDlg.SetDirectory(QString::fromStdString(data));
-  (void)tips;
-  QList<QWidget*> small = {&logo, &freshTips, App().options, &gauge, &prompt, &dataDlg};
-  for (QWidget* w : small) w->show();
-  gauge.SetPosition(60);
-  Settle();
-  int width = 10, height = 0;
-  for (QWidget* w : small) {
-    width += w->width() + 10;
-    height = std::max(height, w->height());
-  }
-  QImage sheet(width, height + 20, QImage::Format_RGB32);
-  sheet.fill(QColor(0, 90, 110));
-  QPainter painter(&sheet);
-  int x = 10;
-  for (QWidget* w : small) {
-    painter.drawPixmap(x, 10, w->grab());
-    x += w->width() + 10;
-  }
-  painter.end();
-  for (QWidget* w : small) w->hide();
-  ASSERT_TRUE(sheet.save(out + "/4-small-windows.png"));
-
-  // A grey, turned scan: Black and white, Straighten, Find characters, Result.
-  const QString grey = qEnvironmentVariable("ZORBALIN_SCREENSHOT_GREY_PAGE");
-  if (!grey.isEmpty()) {
-    frame->OpenScanFile(grey);
-    Settle();
-    for (const char* item : {"BlackWhiteItem", "StraightenItem", "FindCharactersItem"}) {
-      frame->Action(item)->trigger();
-      Settle();
-      ASSERT_TRUE(LastErrorMessage().isEmpty()) << item << ": " << LastErrorMessage().toStdString();
-    }
-    ASSERT_GE(App().session->Finder().StoredCharCount(), 2);
-    ASSERT_TRUE(ScreenPicture().save(out + "/8-grey-page-found.png"));
-    App().palette->ResultButtonClick();
-    Settle();
-    ASSERT_GT(App().session->Finder().Count(), 0);
-    const TFontEntry found = App().database.ReadFontEntry(App().session->Finder().Entry(0).Font);
-    std::printf("grey page: %s (%s)\n", found.Name.c_str(),
-                FormatSimilarity(App().session->Finder().Entry(0).Distance).c_str());
-    ASSERT_TRUE(ScreenPicture().save(out + "/9-grey-page-result.png"));
-  }
-
-  DestroyPermanentWindows();
-  qputenv("ZORBALIN_CONFIG_DIR", oldConfig);
 }
 
 }  // namespace
