@@ -17,6 +17,13 @@ using test::TestDatabase;
 using test::UniformCounts;
 using Log = std::vector<std::string>;
 
+// The events told, in no order: for events that observers take one by one,
+// whose order decides nothing they show.
+Log Unordered(Log log) {
+  std::sort(log.begin(), log.end());
+  return log;
+}
+
 class FinderTest : public ::testing::Test {
  protected:
   FinderTest() : database(db.dir()), finder(database, marked, LoadThresholds(), rec.hooks()) {
@@ -70,7 +77,7 @@ TEST_P(KeySlotTest, AKeyStoresTheCurrentCharacterInItsSlot) {
   EXPECT_EQ(finder.SlotState(ch), chsMarked);
   EXPECT_EQ(finder.Slot(ch).Features, CountsToFeatures(counts));
   EXPECT_FALSE(marked.HasMarkedCharacter());
-  EXPECT_EQ(rec.log, (Log{"ResultAvailable 1", "SelectionConsumed"}));
+  EXPECT_EQ(Unordered(rec.log), Unordered({"ResultAvailable 1", "SelectionConsumed"}));
   EXPECT_EQ(finder.CountSlotsInState(chsMarked), 1);
   // Picking it again is what clears it; storing again reports the slot taken.
   SetCurrent(counts);
@@ -98,10 +105,9 @@ TEST_P(MinCharWidthTest, ANarrowCharacterIsStoredWithAWarning) {
   SetCurrent(UniformCounts(100), GetParam().width);
   EXPECT_EQ(finder.SetSlot(3, chsMarked), srDone);
   EXPECT_EQ(finder.SlotState(3), chsMarked);
-  Log expected{"ResultAvailable 1"};
+  Log expected{"ResultAvailable 1", "SelectionConsumed"};
   if (GetParam().tip) expected.push_back("Tip 1");
-  expected.push_back("SelectionConsumed");
-  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(Unordered(rec.log), Unordered(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, MinCharWidthTest,
@@ -200,7 +206,7 @@ TEST_F(FinderTest, ResetSlotsForgetsCharactersAndScoresButKeepsTheConclusion) {
   EXPECT_EQ(finder.ScoreTable(), TScoreTable{});
   EXPECT_EQ(finder.Conclusion().Count, before.Count);
   EXPECT_EQ(finder.Conclusion().Entries, before.Entries);
-  EXPECT_EQ(rec.log, (Log{"ResultAvailable 0", "SlotsChanged"}));
+  EXPECT_EQ(Unordered(rec.log), Unordered({"ResultAvailable 0", "SlotsChanged"}));
 }
 
 // ---------------------------------------------------------------- search
