@@ -5,7 +5,7 @@
 #include "engine/core/colour_bitmap.h"
 #include "engine/core/geometry.h"
 #include "engine/core/mono_bitmap.h"
-#include "engine/scan/grey_features.h"
+#include "engine/recognition/grey_features.h"
 #include "engine/scan/ink_levels.h"
 #include "engine/scan/region.h"
 #include "engine/scan/threshold.h"

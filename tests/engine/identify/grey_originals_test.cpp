@@ -8,7 +8,7 @@
 #include "engine/core/picture.h"
 #include "engine/scan/grey_turn.h"
 #include "engine/scan/wand.h"
-#include "engine/scan/grey_page_fixture.h"
+#include "support/grey_page_fixture.h"
 
 namespace zor {
 namespace {

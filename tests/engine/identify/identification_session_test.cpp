@@ -8,7 +8,7 @@
 #include "engine/core/colour_bitmap.h"
 #include "engine/core/errors.h"
 #include "engine/core/char_index.h"
-#include "engine/scan/grey_page_fixture.h"
+#include "support/grey_page_fixture.h"
 #include "engine/scan/wand.h"
 #include "support/sandbox.h"
 
