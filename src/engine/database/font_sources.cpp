@@ -127,6 +127,19 @@ const char* FontSourceKindName(FontSourceKind kind) {
   return "file";
 }
 
+TFontSource MakeFontSource(const TFontEntry& entry, const TFontOrigin& origin) {
+  TFontSource s;
+  s.name = TrimRight(entry.Name);
+  s.code = entry.Code;
+  s.code.resize(3, ' ');
+  s.style = entry.Style;
+  s.kind = origin.kind;
+  s.package = origin.package;
+  if (origin.kind == FontSourceKind::Fontsource) s.family = origin.family;
+  s.licence = origin.licence.empty() ? std::string("unknown") : origin.licence;
+  return s;
+}
+
 std::string FormatFontSources(const std::vector<TFontSource>& sources) {
   std::string text =
       "# Where each catalogued font comes from, one source a line, tab-separated:\n"

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/font_entry.h"
+
 namespace zor {
 
 class TDatabase;
@@ -42,6 +44,19 @@ struct TFontSource {
   std::string licence = "unknown";
   friend bool operator==(const TFontSource&, const TFontSource&) = default;
 };
+
+// Where one font file comes from, as the platform finds it when it lists
+// the installed fonts; the catalogue identity is added when it is built.
+struct TFontOrigin {
+  FontSourceKind kind = FontSourceKind::File;
+  std::string package;  // Debian package, or npm package@version
+  std::string family;   // Google Fonts family name (fontsource only)
+  std::string licence = "unknown";
+  friend bool operator==(const TFontOrigin&, const TFontOrigin&) = default;
+};
+
+// The source line of a catalogued font from one origin.
+TFontSource MakeFontSource(const TFontEntry& entry, const TFontOrigin& origin);
 
 inline constexpr const char* kSourcesFileName = "SOURCES.TXT";
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/database/font_entry.h"
+#include "engine/database/font_sources.h"
 
 namespace zor {
 
@@ -21,6 +22,7 @@ struct InstalledFace {
   std::string manufacturer;    // name table ID 8
   std::string copyright;       // name table ID 0 (Type 1: the notice)
   bool hasAllCharacters = false;  // holds A-Z, a-z and 0-9
+  TFontOrigin origin;          // where the file comes from, its licence
 };
 
 // A weight above 500 counts as bold; 500 itself is regular.

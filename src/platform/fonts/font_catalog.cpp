@@ -15,7 +15,9 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/database/font_licence.h"
 #include "platform/fonts/face_checks.h"
+#include "platform/fonts/font_origin.h"
 #include "platform/fonts/ft_support.h"
 
 #include FT_TRUETYPE_TABLES_H
@@ -221,9 +223,12 @@ std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
       f.family = instance ? NamedInstanceFamily(face) : ft::SfntName(face, 1);
       f.manufacturer = ft::SfntName(face, 8);
       f.copyright = ft::SfntName(face, 0);
+      f.origin.family = ft::SfntName(face, 16);  // the typographic family, when the font has one
+      f.origin.licence = FontLicence(ft::SfntName(face, 13), ft::SfntName(face, 14), f.copyright);
     } else {
       PS_FontInfoRec info;
       if (FT_Get_PS_Font_Info(face, &info) == 0 && info.notice) f.copyright = info.notice;
+      f.origin.licence = FontLicence({}, {}, f.copyright);
     }
     // A name table that gives no usable family falls back to FreeType's.
     if (IsGarbageName(f.family)) f.family = face->family_name ? face->family_name : "";
@@ -376,6 +381,7 @@ std::vector<InstalledFace> FinishFaces(std::vector<Described> described) {
   std::vector<InstalledFace> faces;
   faces.reserve(described.size());
   for (Described& d : described) faces.push_back(std::move(d.face));
+  FindFaceOrigins(faces);
   SortFacesForEnumeration(faces);
   return faces;
 }
