@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -39,7 +40,11 @@ const char kBuildHelp[] =
     "the same database on every machine. Font styles that cannot be catalogued\n"
     "(missing characters, not installed) are counted; --verbose names each.\n"
     "While another program writes the database, the build fails; with --wait it\n"
-    "waits until the other writer is done.\n";
+    "waits until the other writer is done.\n"
+    "Where each font comes from (its Debian package or Google Fonts family) and\n"
+    "its licence go to SOURCES.TXT. A font of a name and style catalogued before\n"
+    "that is the same design (the same family from another source, another\n"
+    "version) adds its source to that font instead of a second entry.\n";
 
 // A bar on the terminal; nothing when stderr is not one.
 class BarProgress : public IBuildProgress {
@@ -60,23 +65,41 @@ class BarProgress : public IBuildProgress {
   void Rejected(const TFontEntry& entry, const std::string& reason) override {
     rejected_.push_back(EntryTitle(entry) + ": " + reason);
   }
+  void Note(const std::string& line) override { notes_.push_back(line); }
   const std::vector<std::string>& rejected() const { return rejected_; }
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   std::ostream& err_;
   bool tty_;
   bool drawn_ = false;
   std::vector<std::string> rejected_;
+  std::vector<std::string> notes_;
 };
+
+FontJob JobOfFace(const InstalledFace& face, char style) {
+  FontJob job;
+  job.entry.Name = CatalogueName(face.family);
+  job.entry.Style = style;
+  const FontFoundry foundry = FoundryForFont(face.vendorId, face.manufacturer, face.copyright, face.family);
+  job.entry.Code = foundry.code;
+  job.maker = foundry.maker;
+  job.entry.PictureNumber = 0;
+  job.origin = face.origin;
+  return job;
+}
 
 // The build's jobs: one per (family, style) of the installed outline faces,
 // in their fixed enumeration order. The face the rasteriser will draw for
-// the pair names the maker, so a font installed as two files (Type 1 and
-// OpenType) is one job with one foundry code.
+// the pair names the maker and the origin, so a font installed as two files
+// (Type 1 and OpenType) of one package is one job with one foundry code.
+// A face of the pair from another origin (another package, Google Fonts)
+// is a job of its own drawing that very face, for the build to merge into
+// the first when it is the same design.
 std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
                                const std::vector<std::string>& patterns) {
   std::vector<FontJob> jobs;
-  std::set<std::pair<std::string, char>> seen;
+  std::map<std::pair<std::string, char>, std::set<std::pair<FontSourceKind, std::string>>> seen;
   for (const InstalledFace& face : faces) {
     if (face.raster) continue;
     if (!patterns.empty() &&
@@ -85,17 +108,18 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
         }))
       continue;
     const char style = FaceStyleCharacter(face.weight, face.italic);
-    if (!seen.insert({face.family, style}).second) continue;
-    const int drawn = FindInstalledFace(faces, face.family, style);
-    const InstalledFace& maker = drawn >= 0 ? faces[static_cast<std::size_t>(drawn)] : face;
-    FontJob job;
-    job.entry.Name = CatalogueName(face.family);
-    job.entry.Style = style;
-    const FontFoundry foundry = FoundryForFont(maker.vendorId, maker.manufacturer, maker.copyright, maker.family);
-    job.entry.Code = foundry.code;
-    job.maker = foundry.maker;
-    job.entry.PictureNumber = 0;
-    jobs.push_back(std::move(job));
+    auto& origins = seen[{face.family, style}];
+    if (origins.empty()) {
+      const int drawn = FindInstalledFace(faces, face.family, style);
+      const InstalledFace& maker = drawn >= 0 ? faces[static_cast<std::size_t>(drawn)] : face;
+      origins.insert({maker.origin.kind, maker.origin.package});
+      jobs.push_back(JobOfFace(maker, style));
+    }
+    if (!origins.insert({face.origin.kind, face.origin.package}).second) continue;
+    FontJob other = JobOfFace(face, style);
+    other.file = face.file;
+    other.index = face.index;
+    jobs.push_back(std::move(other));
   }
   return jobs;
 }
@@ -152,7 +176,7 @@ class BuildDatabaseCommand : public Command {
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
     TDatabase db(dir_);
     BuildResult result;
-    std::vector<std::string> rejected;
+    std::vector<std::string> rejected, notes;
     {
       BarProgress bar(err);
       const auto rasteriser = [&]() -> std::unique_ptr<IGlyphRasteriser> {
@@ -161,10 +185,13 @@ class BuildDatabaseCommand : public Command {
       };
       // Foundry pictures are set in an installed font, listed or not.
       result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, {}, WaitPolicy(wait_, err),
-                             MakeFreeTypeRasteriser);
+                             MakeFreeTypeRasteriser, true);
       rejected = bar.rejected();
+      notes = bar.notes();
     }
     if (!unreadable.empty()) LogUnreadableFiles(db, unreadable, err);
+    if (verbose_)
+      for (const auto& n : notes) err << "zorbalin-cli: " << n << "\n";
     if (verbose_)
       for (const auto& r : rejected) err << "zorbalin-cli: skipped " << r << "\n";
     else if (!rejected.empty())
@@ -173,6 +200,9 @@ class BuildDatabaseCommand : public Command {
     out << "added " << result.added.size() << " fonts to " << dir_ << " (" << result.alreadyCatalogued
         << " catalogued before, " << result.rejected.size() << " skipped); " << db.FontCount()
         << " fonts in all\n";
+    if (result.merged > 0)
+      out << "kept " << result.merged << " further sources of fonts of the same design in "
+          << kSourcesFileName << "\n";
     return result.aborted ? 1 : 0;
   }
 

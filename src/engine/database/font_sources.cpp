@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
+#include <tuple>
 #include <stdexcept>
 
 #include "engine/core/atomic_file.h"
@@ -111,10 +113,9 @@ bool ReadSourcesFile(const std::string& path, std::string& text) {
   return true;
 }
 
-bool SameEntry(const TFontSource& a, const TFontSource& b) {
-  return a.name == b.name && a.code == b.code && a.style == b.style && a.kind == b.kind &&
-         a.package == b.package;
-}
+// What makes two lines one: identity, kind and package.
+using SourceKey = std::tuple<std::string, std::string, char, FontSourceKind, std::string>;
+SourceKey KeyOf(const TFontSource& s) { return {s.name, s.code, s.style, s.kind, s.package}; }
 
 }  // namespace
 
@@ -185,11 +186,15 @@ void AddFontSources(const TDatabase& db, const TDatabaseWriteLock& held, const s
   if (!held.Covers(db.DataDirectory()))
     throw std::invalid_argument("the write lock held is not the one of the database " + db.DataDirectory());
   std::vector<TFontSource> all = TFontSources::Load(db).All();
+  std::set<SourceKey> known;
+  for (const TFontSource& s : all) known.insert(KeyOf(s));
   bool changed = false;
   for (TFontSource s : add) {
     s.name = TrimRight(s.name);
     s.code.resize(3, ' ');
-    if (std::any_of(all.begin(), all.end(), [&](const TFontSource& o) { return SameEntry(o, s); })) continue;
+    if (s.kind == FontSourceKind::File && s.package.empty() && (s.licence.empty() || s.licence == "unknown"))
+      continue;
+    if (!known.insert(KeyOf(s)).second) continue;
     all.push_back(std::move(s));
     changed = true;
   }

@@ -91,7 +91,8 @@ class TFontSources {
 
 // Adds the sources db's SOURCES.TXT does not hold yet (same identity, kind
 // and package), rewriting the file atomically; nothing is written when all
-// are there. For a writer holding db's write lock (else
+// are there. A source that tells nothing (a file of unknown origin and
+// licence) is left out. For a writer holding db's write lock (else
 // std::invalid_argument). Throws ZorError when the file cannot be written.
 void AddFontSources(const TDatabase& db, const TDatabaseWriteLock& held, const std::vector<TFontSource>& add);
 

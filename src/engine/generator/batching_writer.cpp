@@ -1,6 +1,7 @@
 #include "engine/generator/batching_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/atomic_file.h"
@@ -11,17 +12,27 @@
 
 namespace zor {
 
-TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total,
-                                 IPictureSink& pictures, CatalogueBatching batching, TPictureNumbering& numbering)
-    : db_(db), result_(result), progress_(progress), total_(total), pictures_(pictures), batching_(batching),
-      patterns_(db, static_cast<int>(PatternForm::Counts)), numbering_(numbering) {
+TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress,
+                                 const std::vector<FontJob>& jobs, IPictureSink& pictures,
+                                 CatalogueBatching batching, TPictureNumbering& numbering,
+                                 const TDatabaseWriteLock& held, bool mergeDesigns)
+    : db_(db), result_(result), progress_(progress), total_(static_cast<int>(jobs.size())), pictures_(pictures),
+      batching_(batching), patterns_(db, static_cast<int>(PatternForm::Counts)), numbering_(numbering),
+      held_(held), merge_(mergeDesigns), merger_(db, jobs, mergeDesigns) {
   next_ = static_cast<std::int32_t>(db_.ReadFontEntries().size());
   lastAppend_ = Clock::now();
 }
 
-bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
+bool TBatchingWriter::Store(const FontJob& job, RenderedFont& rendered) {
+  TFontEntry entry = job.entry;
+  std::array<PatternRecord, kCharCount> records{};
+  if (rendered.ok) records = FontRecords(rendered.patterns);
   if (!rendered.ok) {
     Reject(entry, rendered.reason);
+  } else if (merge_ && Merge(job, records)) {
+    ++result_.merged;
+  } else if (merge_ && merger_.Catalogued(entry)) {
+    Reject(entry, "a different design is catalogued under this name and foundry code");
   } else {
     if (!numbering_.Number(entry)) {
       Reject(entry, "the foundry has no picture number left");
@@ -29,12 +40,14 @@ bool TBatchingWriter::Store(TFontEntry entry, RenderedFont& rendered) {
       // Saved ahead of the catalogue entry: a batch waits for its pictures.
       pictures_.Save(db_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
       const std::int32_t number = next_;
-      pendingRecords_.push_back(FontRecords(rendered.patterns));
+      pendingRecords_.push_back(records);
       RecordFontProportions(db_, number, rendered.patterns);
       pendingLog_.push_back(FontLogLines(entry, true, number, rendered.patterns));
       ++next_;
       pending_.push_back(entry);
       pendingNumbers_.push_back(number);
+      pendingSources_.push_back(MakeFontSource(entry, job.origin));
+      merger_.Added(entry, number, records);
       result_.added.push_back(entry);
       result_.numbers.push_back(number);
       if (static_cast<int>(pending_.size()) >= batching_.fonts ||
@@ -76,19 +89,50 @@ void TBatchingWriter::Flush() {
         throw ZorError("Cannot enter \"" + EntryTitle(pending_[i]) + "\" in the catalogue " +
                        db_.CatalogueFileName() + " as font " + std::to_string(pendingNumbers_[i]));
   }
+  // The sources of the fonts now catalogued, and of the fonts they repeat.
+  std::vector<TFontSource> sources(pendingSources_.begin(), pendingSources_.begin() + std::ptrdiff_t(ready));
+  sources.insert(sources.end(), mergedSources_.begin(), mergedSources_.end());
+  mergedSources_.clear();
+  if (!sources.empty()) AddFontSources(db_, held_, sources);
   if (failure) {
     // Nothing after a failure is catalogued, now or at a later flush.
     pending_.clear();
     pendingNumbers_.clear();
+    pendingSources_.clear();
     std::rethrow_exception(failure);
   }
   pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
   pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
+  pendingSources_.erase(pendingSources_.begin(), pendingSources_.begin() + std::ptrdiff_t(ready));
 }
 
 void TBatchingWriter::Reject(const TFontEntry& entry, const std::string& reason) {
   result_.rejected.push_back({entry, reason});
   if (progress_) progress_->Rejected(entry, reason);
+}
+
+void TBatchingWriter::Note(const std::string& line) {
+  if (progress_) progress_->Note(line);
+  result_.notes.push_back(line);
+}
+
+bool TBatchingWriter::Merge(const FontJob& job, const std::array<PatternRecord, kCharCount>& records) {
+  const TDesignMerger::Match m = merger_.Find(job.entry, records);
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "%.4f", m.distance);
+  const std::string origin = std::string(FontSourceKindName(job.origin.kind)) +
+                             (job.origin.package.empty() ? "" : " " + job.origin.package);
+  if (m.font < 0) {
+    if (m.nearest >= 0)
+      Note("\"" + EntryTitle(job.entry) + "\" (" + origin + ") is a different design from \"" +
+           EntryTitle(merger_.Entry(m.nearest)) + "\" of the same name (" + distance + " apart)");
+    return false;
+  }
+  const TFontEntry& kept = merger_.Entry(m.font);
+  mergedSources_.push_back(MakeFontSource(kept, job.origin));
+  Note("\"" + EntryTitle(job.entry) + "\" (" + origin + ") is the same design as \"" + EntryTitle(kept) +
+       "\" (" + distance + " apart): one entry, both sources");
+  return true;
 }
 
 // The records of the pending fonts are numbered one after the other. Where
@@ -121,7 +165,7 @@ std::size_t TBatchingWriter::WritePending(std::exception_ptr& failure) {
   return written;
 }
 
-void WriteFonts(TBatchingWriter& writer, const std::vector<TFontEntry>& todo,
+void WriteFonts(TBatchingWriter& writer, const std::vector<FontJob>& todo,
                 const std::function<RenderedFont(std::size_t)>& next) {
   try {
     for (std::size_t i = 0; i < todo.size(); ++i) {

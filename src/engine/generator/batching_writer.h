@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "engine/database/database.h"
+#include "engine/database/font_sources.h"
+#include "engine/database/write_lock.h"
 #include "engine/generator/build_database.h"
+#include "engine/generator/design_merger.h"
 #include "engine/generator/picture_numbering.h"
 #include "engine/generator/picture_saving.h"
 #include "engine/generator/render_font.h"
@@ -20,14 +23,20 @@ namespace zor {
 // each new font gets its picture number and font number, its picture goes
 // to the sink, and its records, log lines and catalogue entry wait for the
 // batch (one write per file then). The result is filled as fonts are added.
+// With mergeDesigns, a font of the same design as one catalogued (see
+// TDesignMerger) is not catalogued again: its origin is recorded for that
+// font instead. Each batch's sources go to SOURCES.TXT once its fonts are
+// catalogued.
 class TBatchingWriter {
  public:
-  // numbering gives the new fonts their picture numbers (and overflow codes).
-  TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, int total, IPictureSink& pictures,
-                  CatalogueBatching batching, TPictureNumbering& numbering);
+  // jobs: every job the build will store, in order; numbering gives the new
+  // fonts their picture numbers (and overflow codes); held: db's write lock.
+  TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgress* progress, const std::vector<FontJob>& jobs,
+                  IPictureSink& pictures, CatalogueBatching batching, TPictureNumbering& numbering,
+                  const TDatabaseWriteLock& held, bool mergeDesigns);
 
-  // Stores or rejects one font; false when the build is to stop.
-  bool Store(TFontEntry entry, RenderedFont& rendered);
+  // Stores, merges or rejects one font; false when the build is to stop.
+  bool Store(const FontJob& job, RenderedFont& rendered);
 
   // Writes the records and log lines of the fonts since the last batch, then
   // catalogues them once they and their pictures are on disk. When something
@@ -37,6 +46,10 @@ class TBatchingWriter {
 
  private:
   void Reject(const TFontEntry& entry, const std::string& reason);
+  // Tells of a font through progress and in the result.
+  void Note(const std::string& line);
+  // Records the job's origin for the font it repeats; true when it does.
+  bool Merge(const FontJob& job, const std::array<PatternRecord, kCharCount>& records);
   // The pending fonts' records and log lines; returns how many fonts from
   // the first were written whole.
   std::size_t WritePending(std::exception_ptr& failure);
@@ -57,13 +70,18 @@ class TBatchingWriter {
   std::vector<std::int32_t> pendingNumbers_;
   std::vector<std::array<PatternRecord, kCharCount>> pendingRecords_;
   std::vector<std::vector<std::string>> pendingLog_;
+  std::vector<TFontSource> pendingSources_;  // of pending_, one each
+  std::vector<TFontSource> mergedSources_;   // for fonts catalogued before or pending
+  const TDatabaseWriteLock& held_;
+  bool merge_;
+  TDesignMerger merger_;
   Clock::time_point lastAppend_;
 };
 
 // Hands the writer the fonts in order, next(i) giving font i rendered, and
 // flushes the last batch; the fonts written completely before a failure are
 // still catalogued, and the first failure is thrown.
-void WriteFonts(TBatchingWriter& writer, const std::vector<TFontEntry>& todo,
+void WriteFonts(TBatchingWriter& writer, const std::vector<FontJob>& todo,
                 const std::function<RenderedFont(std::size_t)>& next);
 
 }  // namespace zor

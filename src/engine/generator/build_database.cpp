@@ -4,6 +4,7 @@
 
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/database/font_sources.h"
 #include "engine/database/foundry_registry.h"
 #include "engine/core/worker_pool.h"
 #include "engine/generator/batching_writer.h"
@@ -24,7 +25,7 @@ namespace {
 
 void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
                  RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
-                 CatalogueBatching batching, BuildResult& result) {
+                 CatalogueBatching batching, BuildResult& result, bool mergeDesigns) {
   RequireCountsFormPatterns(db);
   RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
@@ -37,7 +38,10 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
   for (const TFontEntry& e : catalogue) foundries.Reserve(e.Code);
   for (const std::string& code : FixedFoundryCodes()) foundries.Reserve(code);
   const auto saveFoundries = [&] { foundries.Save(db.DataDirectory(), held); };
-  const std::vector<TFontEntry> todo = PrepareBuildJobs(db, std::move(jobs), result, progress, foundries);
+  std::vector<TFontSource> recordOnly;
+  const std::vector<FontJob> todo =
+      PrepareBuildJobs(db, std::move(jobs), result, progress, foundries, recordOnly, mergeDesigns);
+  if (!recordOnly.empty()) AddFontSources(db, held, recordOnly);
   // The makers' codes are kept before any font is rendered, so a build that
   // is stopped and run again gives them the same codes.
   if (foundries.Changed()) saveFoundries();
@@ -57,13 +61,13 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
 
   if (threads == 1) {
     TDirectPictureSink pictures;
-    TBatchingWriter writer(db, result, progress, total, pictures, batching, numbering);
+    TBatchingWriter writer(db, result, progress, todo, pictures, batching, numbering, held, mergeDesigns);
     WriteFonts(writer, todo, [&](std::size_t i) { return RenderFont(todo[i], *rasterisers.front()); });
     return;
   }
   // The calling thread writes (worker 0); the others render and save.
   TParallelRenderer renderer(todo, 4 * rasterisers.size());
-  TBatchingWriter writer(db, result, progress, total, renderer, batching, numbering);
+  TBatchingWriter writer(db, result, progress, todo, renderer, batching, numbering, held, mergeDesigns);
   TWorkerPool pool(threads + 1);
   pool.Run([&](int worker) {
     if (worker > 0) {
@@ -84,21 +88,37 @@ void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const Rasterise
   if (!makeLabelRasteriser) return;
   const std::unique_ptr<IGlyphRasteriser> labels = makeLabelRasteriser();
   if (!labels) throw ZorError("No font rasteriser is available for the foundry pictures");
-  // No font's licence is recorded in the catalogue's side files yet.
-  UpdateFoundryPictures(db, held, *labels);
+  // The licences SOURCES.TXT records for each font.
+  const std::vector<TFontEntry> entries = db.ReadFontEntries();
+  const TFontSources sources = TFontSources::Load(db);
+  UpdateFoundryPictures(db, held, *labels, [&](std::int32_t font) {
+    std::vector<std::string> licences;
+    if (font < 0 || std::size_t(font) >= entries.size()) return licences;
+    const TFontEntry& e = entries[std::size_t(font)];
+    for (const TFontSource& s : sources.Of(e.Name, e.Code, e.Style))
+      if (s.licence != "unknown") licences.push_back(s.licence);
+    return licences;
+  });
 }
 
 }  // namespace
 
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
                           int jobsCount, IBuildProgress* progress, CatalogueBatching batching,
-                          const WriteLockPolicy& lock, const RasteriserFactory& makeLabelRasteriser) {
+                          const WriteLockPolicy& lock, const RasteriserFactory& makeLabelRasteriser,
+                          bool mergeDesigns) {
   BuildResult result;
   const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
   EnsureDatabase(db, held);
   try {
-    BuildLocked(db, held, std::move(jobs), std::move(makeRasteriser), jobsCount, progress, batching, result);
+    BuildLocked(db, held, std::move(jobs), std::move(makeRasteriser), jobsCount, progress, batching, result,
+                mergeDesigns);
   } catch (...) {
+    try {
+      if (!result.notes.empty()) AppendLogLines(db, result.notes);
+    } catch (...) {
+      // The build's own failure is the one to report.
+    }
     // The fonts catalogued before the failure have their groups too; a
     // build that added nothing leaves the database as it was.
     if (!result.added.empty()) {
@@ -110,6 +130,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     }
     throw;
   }
+  if (!result.notes.empty()) AppendLogLines(db, result.notes);
   Finish(db, held, makeLabelRasteriser);
   return result;
 }

@@ -7,13 +7,17 @@
 
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/font_sources.h"
 #include "engine/database/write_lock.h"
 #include "engine/generator/rasteriser.h"
 
 namespace zor {
 
 // One font variant to add: name, foundry code and style as they will be
-// catalogued. The picture number is assigned by the build.
+// catalogued. The picture number is assigned by the build. Several jobs may
+// name one design from several sources (a family from Debian and from
+// Google Fonts, two versions of a file): each gives its own origin and,
+// where names cannot tell the faces apart, its face.
 struct FontJob {
   FontJob(TFontEntry e = {}, std::string m = {}) : entry(std::move(e)), maker(std::move(m)) {}
   TFontEntry entry;
@@ -21,6 +25,9 @@ struct FontJob {
   // build gives the maker a code of its own, kept in FOUNDRIES.TXT. Empty:
   // the code stands as given.
   std::string maker;
+  TFontOrigin origin;  // recorded in SOURCES.TXT for the font catalogued
+  std::string file;    // when not empty: the face drawn is face `index` of this file
+  int index = 0;
 };
 
 // Makes one rasteriser per worker thread; called on the calling thread only.
@@ -39,6 +46,9 @@ class IBuildProgress {
   virtual void Rejected(const TFontEntry& entry, const std::string& reason) {
     (void)entry, (void)reason;
   }
+  // A line worth telling about a font: merged into an entry of the same
+  // design, or catalogued beside a different design of the same name.
+  virtual void Note(const std::string& line) { (void)line; }
   // Asked after each font; true ends the build after the fonts written so far.
   virtual bool AbortRequested() { return false; }
 };
@@ -54,6 +64,8 @@ struct BuildResult {
   int duplicates = 0;                  // jobs repeating an earlier job's identity
   int alreadyCatalogued = 0;           // jobs whose identity the catalogue holds
   std::vector<RejectedFont> rejected;  // not installed, lacking characters, ...
+  int merged = 0;                      // jobs whose source was added to a font of the same design
+  std::vector<std::string> notes;      // merged or catalogued beside a design of the same name
   bool aborted = false;
 };
 
@@ -76,18 +88,26 @@ struct CatalogueBatching {
 // and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
 // threads (0: one per core) but written on the calling thread in the jobs'
 // order, so the files do not depend on the thread count or the batching.
-// At the end (after a failure too, when fonts were added) the twin groups
-// (TWINS.TXT) are recomputed for the whole catalogue, and, given
-// makeLabelRasteriser (one rasteriser on the calling thread, which may see
-// other fonts than the build's), each foundry's picture (TEXT/<CODE>.BMP)
-// where it changed. The build holds the database's write
+// At the end (after a failure too) the notes go to the log after the fonts'
+// lines, so the log does not depend on the batching; and (when fonts were
+// added) the twin groups (TWINS.TXT) are recomputed for the whole catalogue,
+// and, given makeLabelRasteriser (one rasteriser on the calling thread,
+// which may see other fonts than the build's), each foundry's picture
+// (TEXT/<CODE>.BMP) where it changed. The build holds the database's write
 // lock from start to end, taken as lock says (the directory is created
 // first when missing).
+// Each catalogued font's origin goes to SOURCES.TXT. With mergeDesigns, a
+// job of the same name (ASCII case aside) and style as a font catalogued or
+// built before it, from another origin or under another code, whose patterns
+// are within kTwinThreshold of that font's, is not catalogued: its origin is
+// added to that font's sources (see TDesignMerger); without it, such a job is
+// catalogued (another code) or a duplicate (same identity) as ever.
 // Throws ZorError when another writer is at work and lock does not wait, or
 // when the database cannot be created or written; fonts written completely
 // until then stay catalogued.
 BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFactory makeRasteriser,
                           int jobsCount, IBuildProgress* progress = nullptr, CatalogueBatching batching = {},
-                          const WriteLockPolicy& lock = {}, const RasteriserFactory& makeLabelRasteriser = {});
+                          const WriteLockPolicy& lock = {}, const RasteriserFactory& makeLabelRasteriser = {},
+                          bool mergeDesigns = false);
 
 }  // namespace zor

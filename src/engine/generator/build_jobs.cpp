@@ -1,6 +1,7 @@
 #include "engine/generator/build_jobs.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -14,12 +15,24 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+std::string Lowered(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// A source recorded for a font of some name and style, whatever its code:
+// a job from it was merged into (or catalogued as) that font before.
+using RecordedKey = std::tuple<std::string, char, FontSourceKind, std::string>;
+
 }  // namespace
 
-std::vector<TFontEntry> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> jobs, BuildResult& result,
-                                         IBuildProgress* progress, TFoundryRegistry& foundries) {
-  std::vector<TFontEntry> todo;
-  std::set<std::tuple<std::string, std::string, char>> seen;
+std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> jobs, BuildResult& result,
+                                      IBuildProgress* progress, TFoundryRegistry& foundries,
+                                      std::vector<TFontSource>& recordOnly, bool mergeDesigns) {
+  std::vector<FontJob> todo;
+  // The origins of each identity among the jobs so far.
+  std::map<std::tuple<std::string, std::string, char>, std::set<std::pair<FontSourceKind, std::string>>> seen;
   // The identities already catalogued, as records store them; a font moved
   // to an overflow code of its foundry counts under the foundry's own code.
   const auto stored = [&](const std::string& given) {
@@ -28,7 +41,18 @@ std::vector<TFontEntry> PrepareBuildJobs(const TDatabase& db, std::vector<FontJo
     return code;
   };
   std::set<std::tuple<std::string, std::string, char>> catalogued;
-  for (const TFontEntry& e : db.ReadFontEntries()) catalogued.insert({e.Name, stored(e.Code), e.Style});
+  // The same as stored, without trailing blanks: lines of SOURCES.TXT for
+  // fonts no longer catalogued (a catalogue cut short) count for nothing.
+  std::set<std::tuple<std::string, std::string, char>> cataloguedTrimmed;
+  for (const TFontEntry& e : db.ReadFontEntries()) {
+    catalogued.insert({e.Name, stored(e.Code), e.Style});
+    cataloguedTrimmed.insert({TrimRight(e.Name), TrimRight(e.Code), e.Style});
+  }
+  const TFontSources sources = TFontSources::Load(db);
+  std::set<RecordedKey> recordedByName;
+  for (const TFontSource& s : sources.All())
+    if (cataloguedTrimmed.count({TrimRight(s.name), TrimRight(s.code), s.style}))
+      recordedByName.insert({Lowered(s.name), s.style, s.kind, s.package});
   for (FontJob& job : jobs) {
     TFontEntry& e = job.entry;
     e.Name = TrimRight(e.Name);
@@ -37,13 +61,33 @@ std::vector<TFontEntry> PrepareBuildJobs(const TDatabase& db, std::vector<FontJo
     // A font catalogued as private before its maker had a code stays so.
     if (!job.maker.empty() && !catalogued.count({e.Name, stored("PRI"), e.Style}))
       if (const std::string code = foundries.CodeFor(job.maker); !code.empty()) e.Code = code;
-    if (!seen.insert({e.Name, TrimRight(e.Code), e.Style}).second) {
+    auto& origins = seen[{e.Name, TrimRight(e.Code), e.Style}];
+    // Without merging, another origin of an identity is a duplicate as well.
+    const bool first = origins.empty();
+    if (!origins.insert({job.origin.kind, job.origin.package}).second || (!first && !mergeDesigns)) {
       ++result.duplicates;
       continue;
     }
-    if (catalogued.count({TrimRight(e.Name), stored(e.Code), e.Style})) {
+    if (mergeDesigns && recordedByName.count({Lowered(e.Name), e.Style, job.origin.kind, job.origin.package})) {
       ++result.alreadyCatalogued;
       continue;
+    }
+    if (catalogued.count({TrimRight(e.Name), stored(e.Code), e.Style})) {
+      const std::string code = stored(e.Code);
+      const std::vector<TFontSource> known = sources.Of(e.Name, code, e.Style);
+      const bool recorded = std::any_of(known.begin(), known.end(), [&](const TFontSource& s) {
+        return s.kind == job.origin.kind && s.package == job.origin.package;
+      });
+      if (recorded || !mergeDesigns || (known.empty() && origins.size() == 1)) {
+        // An old catalogue's font was built from the first origin given for it.
+        if (!recorded && known.empty() && origins.size() == 1) {
+          TFontEntry kept = e;
+          kept.Code = code;
+          recordOnly.push_back(MakeFontSource(kept, job.origin));
+        }
+        ++result.alreadyCatalogued;
+        continue;
+      }
     }
     TFontEntry probe = e;
     probe.PictureNumber = 1;
@@ -52,7 +96,7 @@ std::vector<TFontEntry> PrepareBuildJobs(const TDatabase& db, std::vector<FontJo
       if (progress) progress->Rejected(e, result.rejected.back().reason);
       continue;
     }
-    todo.push_back(e);
+    todo.push_back(std::move(job));
   }
   return todo;
 }

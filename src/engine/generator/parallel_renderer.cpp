@@ -4,7 +4,7 @@
 
 namespace zor {
 
-TParallelRenderer::TParallelRenderer(const std::vector<TFontEntry>& jobs, std::size_t window)
+TParallelRenderer::TParallelRenderer(const std::vector<FontJob>& jobs, std::size_t window)
     : jobs_(jobs), window_(std::max<std::size_t>(1, window)), ring_(window_) {}
 
 RenderedFont TParallelRenderer::Take(std::size_t i) {

@@ -20,7 +20,7 @@ namespace zor {
 // Save and WaitSaved on one thread; every other thread runs Work until Stop.
 class TParallelRenderer : public IPictureSink {
  public:
-  TParallelRenderer(const std::vector<TFontEntry>& jobs, std::size_t window);
+  TParallelRenderer(const std::vector<FontJob>& jobs, std::size_t window);
 
   // Font i rendered, once its turn has come (i = 0, 1, ... in order). Throws
   // what rendering font i threw, when it threw beyond a rejection.
@@ -48,7 +48,7 @@ class TParallelRenderer : public IPictureSink {
   // on return, released meanwhile.
   void SaveOne(std::unique_lock<std::mutex>& lock);
 
-  const std::vector<TFontEntry>& jobs_;
+  const std::vector<FontJob>& jobs_;
   const std::size_t window_;
   std::mutex mutex_;
   std::condition_variable workCv_;  // workers wait for something to do

@@ -23,6 +23,13 @@ class IGlyphRasteriser {
   // (' ', '1' bold, '2' italic, '3' bold italic). False when no installed
   // face has that name and style; the previous font stays selected then.
   virtual bool SelectFont(const std::string& name, char style, FontSize size) = 0;
+  // Selects one face of a font file whatever its names (for one of several
+  // faces under one name). False when the rasteriser cannot (the default) or
+  // the file has no such scalable face; the previous font stays selected.
+  virtual bool SelectFontFace(const std::string& file, int index, FontSize size) {
+    (void)file, (void)index, (void)size;
+    return false;
+  }
   // Whether the selected font has its own glyph for the character.
   virtual bool HasGlyph(char c) = 0;
   // Advance width of the text in pixels, no kerning.

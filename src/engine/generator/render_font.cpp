@@ -8,6 +8,39 @@
 
 namespace zor {
 
+namespace {
+
+// Draws one face of a file for whatever name the drawing code asks for.
+class TFaceOfFile : public IGlyphRasteriser {
+ public:
+  TFaceOfFile(IGlyphRasteriser& inner, const std::string& file, int index)
+      : inner_(inner), file_(file), index_(index) {}
+  bool SelectFont(const std::string&, char, FontSize size) override {
+    return inner_.SelectFontFace(file_, index_, size);
+  }
+  bool SelectFontFace(const std::string& file, int index, FontSize size) override {
+    return inner_.SelectFontFace(file, index, size);
+  }
+  bool HasGlyph(char c) override { return inner_.HasGlyph(c); }
+  int TextWidth(std::string_view text) override { return inner_.TextWidth(text); }
+  void DrawText(MonoBitmap& surface, int x, int y, std::string_view text) override {
+    inner_.DrawText(surface, x, y, text);
+  }
+
+ private:
+  IGlyphRasteriser& inner_;
+  const std::string& file_;
+  int index_;
+};
+
+}  // namespace
+
+RenderedFont RenderFont(const FontJob& job, IGlyphRasteriser& r) {
+  if (job.file.empty()) return RenderFont(job.entry, r);
+  TFaceOfFile face(r, job.file, job.index);
+  return RenderFont(job.entry, face);
+}
+
 RenderedFont RenderFont(const TFontEntry& entry, IGlyphRasteriser& r) {
   RenderedFont out;
   try {

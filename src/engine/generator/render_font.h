@@ -3,6 +3,7 @@
 
 #include "engine/core/mono_bitmap.h"
 #include "engine/database/font_entry.h"
+#include "engine/generator/build_database.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/rasteriser.h"
 
@@ -22,5 +23,8 @@ struct RenderedFont {
 // out of memory is thrown on (std::bad_alloc), rather than turning every
 // later font into a rejection.
 RenderedFont RenderFont(const TFontEntry& entry, IGlyphRasteriser& rasteriser);
+// The same for a job: its face of a file when it names one, else its entry's
+// font as the rasteriser finds it by name.
+RenderedFont RenderFont(const FontJob& job, IGlyphRasteriser& rasteriser);
 
 }  // namespace zor

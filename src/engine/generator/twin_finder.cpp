@@ -160,6 +160,40 @@ double TTwinPatterns::DistanceWithin(std::int32_t a, std::int32_t b, double limi
   return ToDistance(sad);
 }
 
+std::vector<std::uint8_t> TwinCells(const std::array<PatternRecord, kCharCount>& records) {
+  std::vector<std::uint8_t> cells(TTwinPatterns::kCells);
+  std::uint32_t total = 0;
+  for (int ch = 0; ch < kCharCount; ++ch)
+    if (!CountsCells(records[std::size_t(ch)].data(), cells.data() + std::size_t(ch) * kCharCells, total))
+      return {};
+  return cells;
+}
+
+std::vector<std::uint8_t> ReadTwinCells(const TDatabase& db, std::int32_t font) {
+  if (font < 0) return {};
+  std::vector<std::uint8_t> cells(TTwinPatterns::kCells);
+  std::uint32_t total = 0;
+  PatternRecord record{};
+  for (int ch = 0; ch < kCharCount; ++ch) {
+    const char letter = IndexChar(ch);
+    const std::string values = db.PatternFileName(letter, 1);
+    const bool counts = !FileExists(values);
+    const PatternFileReader file(counts ? db.PatternFileName(letter, 2) : values,
+                                 counts ? PatternForm::Counts : PatternForm::Values);
+    if (file.readAt(record.data(), std::size_t(font), 1) != 1) return {};
+    std::uint8_t* out = cells.data() + std::size_t(ch) * kCharCells;
+    const bool ok = counts ? CountsCells(record.data(), out, total)
+                           : ValuesCells(DecodePatternRecord(record.data(), PatternForm::Values), out, total);
+    if (!ok) return {};
+  }
+  return cells;
+}
+
+double TwinCellsDistance(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != std::size_t(TTwinPatterns::kCells) || b.size() != a.size()) return 1.0;
+  return ToDistance(SumOfDifferences(a.data(), b.data(), TTwinPatterns::kCells));
+}
+
 std::vector<TwinPair> NearPairs(const TTwinPatterns& patterns, double limit) {
   const std::uint64_t most = SadLimit(limit);
   std::map<char, std::vector<std::int32_t>> byStyle;

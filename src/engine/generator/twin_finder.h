@@ -1,10 +1,13 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/database/database.h"
+#include "engine/core/char_index.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/pattern_record.h"
 #include "engine/database/twin_groups.h"
 #include "engine/database/write_lock.h"
 
@@ -55,6 +58,14 @@ class TTwinPatterns {
   std::vector<std::uint8_t> complete_;
   std::vector<std::uint32_t> inkSum_;
 };
+
+// One font's fractions as TTwinPatterns holds them (kCells bytes), for a
+// font being built: from its counts-form records, or read from a database's
+// pattern files. Empty when a character has no counts.
+std::vector<std::uint8_t> TwinCells(const std::array<PatternRecord, kCharCount>& records);
+std::vector<std::uint8_t> ReadTwinCells(const TDatabase& db, std::int32_t font);
+// The mean absolute difference of two fonts' fractions as Distance gives it.
+double TwinCellsDistance(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
 struct TwinPair {
   std::int32_t a = 0, b = 0;  // a < b

@@ -52,6 +52,9 @@ class FreeTypeRasteriser : public IGlyphRasteriser {
   // Selects one face of a font file directly, whatever its names. False when
   // the file cannot be opened as a scalable face (the previous font stays).
   bool SelectFontFile(const std::string& file, int index, FontSize size);
+  bool SelectFontFace(const std::string& file, int index, FontSize size) override {
+    return SelectFontFile(file, index, size);
+  }
 
   bool hasFont() const { return face_ != nullptr; }
   // Of the selected font: pixels from the cell's top to the baseline, and

@@ -40,6 +40,12 @@ class FakeRasteriser : public IGlyphRasteriser {
     current_ = &it->second;
     return true;
   }
+  // A font file's face 0 draws the font files names (its index must be 0).
+  bool SelectFontFace(const std::string& file, int index, FontSize size) override {
+    auto f = files.find(file);
+    if (f == files.end() || index != 0) return false;
+    return SelectFont(f->second.first, f->second.second, size);
+  }
   bool HasGlyph(char c) override { return current_ && current_->glyphs.count(c) != 0; }
   int TextWidth(std::string_view text) override {
     int w = 0;
@@ -57,6 +63,8 @@ class FakeRasteriser : public IGlyphRasteriser {
 
   std::vector<DrawCall> draws;
   std::vector<FontSize> selects;
+  // Font files by path: the font (name, style) each holds.
+  std::map<std::string, std::pair<std::string, char>> files;
   // Slows selecting some fonts, so parallel workers finish out of job order.
   std::map<std::string, int> delays;
 
