@@ -15,6 +15,10 @@
 #include "engine/database/sorted_catalogue.h"
 #include "engine/database/twin_groups.h"
 #include "cli/identify_json.h"
+#include "engine/app/text_table.h"
+#include "engine/database/font_sources.h"
+#include "engine/results/source_text.h"
+#include "engine/results/twin_text.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
 
@@ -22,11 +26,14 @@ namespace zor::cli {
 namespace {
 
 const char kCatalogueHelp[] =
-    "usage: zorbalin-cli catalogue [--data DIR] [--search TEXT] [--json]\n"
+    "usage: zorbalin-cli catalogue [--data DIR] [--search TEXT] [--json] [--details]\n"
     "\n"
     "Prints the sorted catalogue, one font per line as the database window shows\n"
     "it, or with --search only the rows holding TEXT (compared in capitals; the\n"
-    "style mark and the foundry name are part of each row).\n";
+    "style mark and the foundry name are part of each row). With --details each\n"
+    "row is followed by its notes, indented: the other names of its design, its\n"
+    "optical sizes, where to get it and its licence, as the database keeps them.\n"
+    "JSON rows name twins and sources when the database keeps them.\n";
 
 // The rows as the database window lists them; without any sorted copy
 // the catalogue's own records, sorted here (the files stay as they are).
@@ -52,7 +59,7 @@ class CatalogueCommand : public Command {
   explicit CatalogueCommand(const std::vector<std::string>& args) {
     const ParsedArgs a = ParseArgs("catalogue", args,
                                    {{"--data", true, false}, {"--search", true, false},
-                                    {"--json", false, false}});
+                                    {"--json", false, false}, {"--details", false, false}});
     help_ = a.flag("--help");
     if (help_) return;
     Require(a.positional.empty(), "catalogue takes no " + (a.positional.empty() ? "" : "'" + a.positional[0] + "'"));
@@ -60,6 +67,7 @@ class CatalogueCommand : public Command {
     search_ = a.value("--search");
     Require(!search_ || !search_->empty(), "catalogue: --search needs a text");
     json_ = a.flag("--json");
+    details_ = a.flag("--details");
   }
 
   int Run(std::ostream& out, std::ostream& err) override {
@@ -80,10 +88,12 @@ class CatalogueCommand : public Command {
       j.key("rows").beginArray();
     }
     const std::vector<TFontEntry> rows = SortedRows(db, count, err);
-    const TTwinGroups twins = json_ ? TTwinGroups::Load(db) : TTwinGroups();
+    const bool notes = json_ || details_;
+    const TTwinGroups twins = notes ? TTwinGroups::Load(db) : TTwinGroups();
+    const TFontSources sources = notes ? TFontSources::Load(db) : TFontSources();
     // The rows are sorted; twins are kept by catalogue number.
     std::map<std::string, std::int32_t> numbers;
-    if (json_ && !twins.Empty()) {
+    if (notes && !twins.Empty()) {
       const std::vector<TFontEntry> all = db.ReadFontEntries();
       for (std::size_t n = 0; n < all.size(); ++n) numbers.emplace(EntryTitle(all[n]) + "|" + all[n].Code, std::int32_t(n));
     }
@@ -97,6 +107,14 @@ class CatalogueCommand : public Command {
       if (search_ && AsciiUpper(text).find(target) == std::string::npos) continue;
       if (!json_) {
         out << DisplayText(text) << "\n";
+        if (details_) {
+          const std::int32_t font = FontNumberOf(entry);
+          std::vector<std::string> lines;
+          if (font >= 0) lines = TwinLines(db, twins, {font}, TextTable::Builtin());
+          for (const TFontSource& s : sources.Of(entry.Name, entry.Code, entry.Style))
+            lines.push_back(SourceText(s, TextTable::Builtin()));
+          for (const std::string& l : lines) out << "    " << DisplayText(l) << "\n";
+        }
         continue;
       }
       j.beginObject().key("row").value(static_cast<long long>(r)).key("text").value(text);
@@ -104,6 +122,7 @@ class CatalogueCommand : public Command {
       j.key("foundry").value(entry.Code).key("picture_number").value(static_cast<long long>(entry.PictureNumber));
       j.key("title").value(EntryTitle(entry));
       if (const std::int32_t font = FontNumberOf(entry); font >= 0) WriteTwins(j, db, twins, font);
+      WriteSources(j, sources, entry);
       j.endObject();
     }
     if (json_) {
@@ -118,6 +137,7 @@ class CatalogueCommand : public Command {
   std::optional<std::string> data_;
   std::optional<std::string> search_;
   bool json_ = false;
+  bool details_ = false;
 };
 
 }  // namespace

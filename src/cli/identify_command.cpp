@@ -15,6 +15,9 @@
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "engine/database/database_checks.h"
+#include "engine/database/font_sources.h"
+#include "engine/database/twin_groups.h"
+#include "engine/results/report_text.h"
 #include "engine/recognition/proportion_file.h"
 #include "platform/ocr/ocr_reader_factory.h"
 #include "engine/core/char_index.h"
@@ -27,7 +30,7 @@ namespace {
 const char kIdentifyHelp[] =
     "usage: zorbalin-cli identify IMAGE [--mark X,Y[+X,Y...]=C ... | --text TEXT]\n"
     "                            [--threshold auto|otsu|sauvola|N] [--deskew auto|off]\n"
-    "                            [--features binary|grey] [--refine]\n"
+    "                            [--features binary|grey] [--refine] [--notes]\n"
     "                            [--data DIR] [--json] [--hits N] [--conclusion N]\n"
     "\n"
     "Opens IMAGE (BMP, PNG, TIFF, PBM/PGM/PPM, JPEG, GIF), marks characters on it,\n"
@@ -67,6 +70,9 @@ const char kIdentifyHelp[] =
     "                     within a small margin of the best by how well their\n"
     "                     glyphs' proportions fit the characters' sizes on the\n"
     "                     page (needs PROPORT.DAT, written when fonts are added)\n"
+    "  --notes            after the report, the conclusion's other names of one\n"
+    "                     design (TWINS.TXT), where to get each font and its\n"
+    "                     licence (SOURCES.TXT); --json always gives them\n"
     "  --deskew auto|off  auto finds how far the lines of text are turned and\n"
     "                     turns the page straight before automatic marking; off\n"
     "                     leaves it as it is. Clicks of --mark are positions on\n"
@@ -161,7 +167,7 @@ class IdentifyCommand : public Command {
     const ParsedArgs a = ParseArgs("identify", args,
                                    {{"--mark", true, true}, {"--text", true, false},
                                     {"--threshold", true, false}, {"--deskew", true, false},
-                                    {"--features", true, false}, {"--refine", false, false},
+                                    {"--features", true, false}, {"--refine", false, false}, {"--notes", false, false},
                                     {"--data", true, false}, {"--json", false, false},
                                     {"--hits", true, false}, {"--conclusion", true, false}});
     help_ = a.flag("--help");
@@ -189,6 +195,7 @@ class IdentifyCommand : public Command {
     data_ = a.value("--data");
     json_ = a.flag("--json");
     refine_ = a.flag("--refine");
+    notes_ = a.flag("--notes");
     if (auto h = a.value("--hits")) hits_ = ParseIntOption("--hits", *h, 1, kMaxReportHits);
     if (auto c = a.value("--conclusion"))
       conclusion_ = ParseIntOption("--conclusion", *c, 1, kMaxReportConclusion);
@@ -250,7 +257,10 @@ class IdentifyCommand : public Command {
     if (json_)
       out << IdentifyJson(session, image_, dir, warnings) << "\n";
     else
-      out << JoinReportLines(session.ReportLines(image_));
+      out << JoinReportLines(session.ReportLines(image_))
+          << JoinReportLines(!notes_ ? std::vector<std::string>{} : ReportNoteLines(session.ReportConclusion(), limits,
+                                             database, TTwinGroups::Load(database), TFontSources::Load(database),
+                                             TextTable::Builtin()));
     return 0;
   }
 
@@ -265,6 +275,7 @@ class IdentifyCommand : public Command {
   std::optional<std::string> data_;
   bool json_ = false;
   bool refine_ = false;
+  bool notes_ = false;
   std::optional<int> hits_;
   std::optional<int> conclusion_;
 };

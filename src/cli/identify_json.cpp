@@ -7,6 +7,7 @@
 #include "engine/core/errors.h"
 #include "engine/database/font_entry.h"
 #include "engine/database/twin_groups.h"
+#include "engine/results/source_text.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/thresholds.h"
 
@@ -73,6 +74,17 @@ void WriteTwins(JsonWriter& j, const TDatabase& db, const TTwinGroups& twins, st
   titles(twins.OpticalSizes(font));
 }
 
+void WriteSources(JsonWriter& j, const TFontSources& sources, const TFontEntry& font) {
+  if (sources.Empty()) return;
+  j.key("sources").beginArray();
+  for (const TFontSource& s : sources.Of(font.Name, font.Code, font.Style)) {
+    j.beginObject().key("kind").value(FontSourceKindName(s.kind)).key("source").value(s.package);
+    if (s.kind == FontSourceKind::Fontsource) j.key("family").value(s.family);
+    j.key("licence").value(s.licence).key("install").value(InstallCommand(s)).endObject();
+  }
+  j.endArray();
+}
+
 std::string IdentifyJson(const TIdentificationSession& session, const std::string& image,
                          const std::string& dir, const std::vector<std::string>& warnings) {
   const TPatternFinder& f = session.Finder();
@@ -115,6 +127,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
   }
   j.endArray();
   const TTwinGroups twins = TTwinGroups::Load(db);
+  const TFontSources sources = TFontSources::Load(db);
   j.key("conclusion").beginObject();
   j.key("chars_with_hits").value(int(f.CharsWithHits()));
   j.key("entries").beginArray();
@@ -138,6 +151,7 @@ std::string IdentifyJson(const TIdentificationSession& session, const std::strin
     j.key("char_count").value(int(e.CharCount));
     j.key("match_class").value(int(e.MatchClass));
     WriteTwins(j, db, twins, e.Font);
+    WriteSources(j, sources, font);
     j.endObject();
   }
   j.endArray();

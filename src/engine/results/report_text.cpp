@@ -12,6 +12,7 @@
 #include "engine/database/foundries.h"
 #include "engine/core/char_index.h"
 #include "engine/recognition/thresholds.h"
+#include "engine/results/source_text.h"
 
 namespace zor {
 namespace {
@@ -77,6 +78,20 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
     }
     lines.push_back(count + "  " + FontLine(db, texts, e.Font, e.Distance));
   }
+  return lines;
+}
+
+std::vector<std::string> ReportNoteLines(const TReportConclusion& conclusion, TReportLimits limits,
+                                         const TDatabase& db, const TTwinGroups& twins,
+                                         const TFontSources& sources, const TextTable& texts) {
+  limits = ClampReportLimits(limits);
+  std::vector<std::int32_t> shown;
+  for (const TReportEntry& e : conclusion.Entries) {
+    if (static_cast<int>(shown.size()) >= limits.NumConclusion) break;
+    if (e.Font >= 0) shown.push_back(e.Font);
+  }
+  std::vector<std::string> lines = FontNoteLines(db, twins, sources, shown, texts);
+  if (!lines.empty()) lines.insert(lines.begin(), std::string());
   return lines;
 }
 

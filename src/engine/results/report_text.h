@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/font_sources.h"
+#include "engine/database/twin_groups.h"
 #include "engine/recognition/conclusion.h"
 #include "engine/recognition/score_table.h"
 
@@ -47,6 +49,15 @@ std::vector<std::string> BuildReportText(const std::optional<std::string>& heade
                                          const TReportConclusion& conclusion,
                                          TReportLimits limits, const TDatabase& db,
                                          const TextTable& texts);
+
+// What the database keeps beside the catalogue about the report's
+// conclusion entries (the first NumConclusion): an empty line, then the
+// twin and source lines of FontNoteLines. Nothing when there are none, so a
+// database without TWINS.TXT and SOURCES.TXT reports as it always has. The
+// block goes after BuildReportText's lines.
+std::vector<std::string> ReportNoteLines(const TReportConclusion& conclusion, TReportLimits limits,
+                                         const TDatabase& db, const TTwinGroups& twins,
+                                         const TFontSources& sources, const TextTable& texts);
 
 // A recognition's conclusion in the report's terms, for every front end.
 TReportConclusion ReportConclusionOf(const TConclusion& conclusion);
