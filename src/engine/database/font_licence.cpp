@@ -2,16 +2,11 @@
 
 #include <array>
 
+#include "engine/core/ascii.h"
+
 namespace zor {
 
 namespace {
-
-std::string Lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 bool Has(const std::string& text, std::string_view what) { return text.find(what) != std::string::npos; }
 
@@ -31,7 +26,7 @@ std::string GplForm(const std::string& t, const char* name) {
 }  // namespace
 
 std::string ClassifyLicence(std::string_view text) {
-  const std::string t = Lowered(text);
+  const std::string t = AsciiLower(std::string(text));
   if (HasAny(t, std::array<std::string_view, 4>{"scripts.sil.org/ofl", "openfontlicense.org", "open font license",
                                                  "ofl-1.1"}))
     return Has(t, "version 1.0") || Has(t, "ofl-1.0") ? "OFL-1.0" : "OFL-1.1";

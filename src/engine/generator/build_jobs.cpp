@@ -6,18 +6,14 @@
 #include <string>
 #include <tuple>
 
+#include "engine/core/ascii.h"
+
 namespace zor {
 
 namespace {
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string Lowered(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
 }
 
@@ -52,7 +48,7 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
   std::set<RecordedKey> recordedByName;
   for (const TFontSource& s : sources.All())
     if (cataloguedTrimmed.count({TrimRight(s.name), TrimRight(s.code), s.style}))
-      recordedByName.insert({Lowered(s.name), s.style, s.kind, s.package});
+      recordedByName.insert({AsciiLower(s.name), s.style, s.kind, s.package});
   for (FontJob& job : jobs) {
     TFontEntry& e = job.entry;
     e.Name = TrimRight(e.Name);
@@ -68,7 +64,7 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
       ++result.duplicates;
       continue;
     }
-    if (mergeDesigns && recordedByName.count({Lowered(e.Name), e.Style, job.origin.kind, job.origin.package})) {
+    if (mergeDesigns && recordedByName.count({AsciiLower(e.Name), e.Style, job.origin.kind, job.origin.package})) {
       ++result.alreadyCatalogued;
       continue;
     }

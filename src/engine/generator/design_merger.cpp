@@ -1,5 +1,6 @@
 #include "engine/generator/design_merger.h"
 
+#include "engine/core/ascii.h"
 #include "engine/generator/twin_finder.h"
 
 namespace zor {
@@ -14,10 +15,7 @@ std::string TrimRight(std::string s) {
 }  // namespace
 
 TDesignMerger::NameKey TDesignMerger::KeyOf(const TFontEntry& e) {
-  std::string name = TrimRight(e.Name);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return {name, e.Style};
+  return {AsciiLower(TrimRight(e.Name)), e.Style};
 }
 
 TDesignMerger::Identity TDesignMerger::IdentityOf(const TFontEntry& e) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/ascii.h"
 #include "engine/database/font_licence.h"
 
 namespace zor {
@@ -20,9 +21,7 @@ bool IsFontFileName(const std::string& path) {
                                             ".woff", ".woff2", ".cff", ".dfont"};
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot > 6) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string ext = AsciiLower(path.substr(dot));
   for (const char* e : kExtensions)
     if (ext == e) return true;
   return false;
