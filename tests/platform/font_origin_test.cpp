@@ -24,11 +24,13 @@ TEST(PackageJson, TopLevelMembersOnly) {
   };
   const Case cases[] = {
       {R"({"name": "@fontsource/eb-garamond", "version": "5.0.8", "license": "OFL-1.1"})",
-       {"@fontsource/eb-garamond", "5.0.8", "OFL-1.1"}},
+       {"@fontsource/eb-garamond", "5.0.8", "OFL-1.1", ""}},
+      {R"({"id": "alumni-sans", "family": "Alumni Sans", "variable": {"family": "x"}})",
+       {"", "", "", "Alumni Sans"}},
       {R"({"author": {"name": "someone", "license": "x"}, "files": ["name", "version"], "name": "a"})",
-       {"a", "", ""}},
-      {R"({"name": "a\"b\\c\u00e9", "version": 5, "license": {"type": "MIT"}})", {"a\"b\\c\xc3\xa9", "", ""}},
-      {R"({"name": "first", "name": "second"})", {"first", "", ""}},
+       {"a", "", "", ""}},
+      {R"({"name": "a\"b\\c\u00e9", "version": 5, "license": {"type": "MIT"}})", {"a\"b\\c\xc3\xa9", "", "", ""}},
+      {R"({"name": "first", "name": "second"})", {"first", "", "", ""}},
       {R"(["name", "x"])", {}},
       {R"({"name": "unterminated)", {}},
       {"", {}},
@@ -38,6 +40,7 @@ TEST(PackageJson, TopLevelMembersOnly) {
     EXPECT_EQ(got.name, c.expected.name) << c.text;
     EXPECT_EQ(got.version, c.expected.version) << c.text;
     EXPECT_EQ(got.license, c.expected.license) << c.text;
+    EXPECT_EQ(got.family, c.expected.family) << c.text;
   }
 }
 
@@ -115,6 +118,59 @@ TEST(FontOrigin, FontsourceCopiesTakeTheFontsLicenceThenThePackages) {
   FindFaceOrigins(faces);
   EXPECT_EQ(faces[0].origin.licence, "MIT");
   EXPECT_EQ(faces[0].origin.family, "DejaVu Sans");
+}
+
+TEST(FontOrigin, FontsourceFileNamesGiveWeightAndSlant) {
+  struct Case {
+    const char* file;
+    TFontsourceFileStyle style;
+    const char* family;  // of "Lora" at that weight
+  };
+  const Case cases[] = {
+      {"/x/files/lora-latin-400-normal.woff2", {true, 400, false}, "Lora"},
+      {"/x/files/lora-latin-700-italic.woff2", {true, 700, true}, "Lora"},
+      {"/x/files/alumni-sans-latin-100-normal.woff", {true, 100, false}, "Lora Thin"},
+      {"/x/files/noto-serif-hk-latin-600-italic.woff2", {true, 600, true}, "Lora SemiBold"},
+      {"/x/files/lora-latin-900-normal.woff2", {true, 900, false}, "Lora Black"},
+      {"/x/files/lora-latin-wght-normal.woff2", {}, nullptr},  // a variable file
+      {"/x/files/lora-latin-400-normal.ttf", {}, nullptr},
+      {"/x/files/lora-latin-450-normal.woff2", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TFontsourceFileStyle got = FontsourceFileStyle(c.file);
+    EXPECT_EQ(got.valid, c.style.valid);
+    if (!c.family) continue;
+    EXPECT_EQ(got.weight, c.style.weight);
+    EXPECT_EQ(got.italic, c.style.italic);
+    EXPECT_EQ(FontsourceFamily("Lora", got.weight), c.family);
+  }
+}
+
+// Google's static instances of a variable family keep one master's names in
+// every weight; the package's family and the file's weight name them.
+TEST(FontOrigin, FontsourceStaticInstancesAreNamedByTheirPackage) {
+  if (!fs::exists(kDejaVuSans)) GTEST_SKIP() << kDejaVuSans << " is not installed";
+  test::Sandbox box;
+  const std::string dir = "node_modules/@fontsource/dejavu-test/";
+  box.writeFile(dir + "package.json", R"({"name": "@fontsource/dejavu-test", "version": "5.3.0"})");
+  box.writeFile(dir + "metadata.json", R"({"id": "dejavu-test", "family": "DejaVu Test", "weights": [300]})");
+  fs::create_directories(box / (dir + "files"));
+  const std::string file = (box / (dir + "files/dejavu-test-latin-300-italic.woff2")).string();
+  fs::copy_file(kDejaVuSans, file);
+  const InstalledFace face = DescribeOne(file);
+  EXPECT_EQ(face.family, "DejaVu Test Light");
+  EXPECT_EQ(face.weight, 300);
+  EXPECT_TRUE(face.italic);
+  EXPECT_EQ(face.origin.family, "DejaVu Test");
+
+  // Without the package's family the font's own names stand.
+  fs::remove(box / (dir + "metadata.json"));
+  const std::string plain = (box / (dir + "files/dejavu-plain-latin-300-italic.woff2")).string();
+  fs::copy_file(kDejaVuSans, plain);
+  const InstalledFace own = DescribeOne(plain);
+  EXPECT_EQ(own.family, "DejaVu Sans");
+  EXPECT_FALSE(own.italic);
 }
 
 }  // namespace

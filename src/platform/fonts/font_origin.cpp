@@ -7,6 +7,7 @@
 
 #include "engine/core/ascii.h"
 #include "engine/database/font_licence.h"
+#include "platform/fonts/face_checks.h"
 
 namespace zor {
 
@@ -117,9 +118,11 @@ TPackageJson ParsePackageJson(const std::string& text) {
       SkipBlanks(text, i);
       if (i >= text.size() || text[i] != '"') continue;
       const std::string value = JsonString(text, i);
-      std::string* member = word == "name" ? &out.name : word == "version" ? &out.version
-                                       : word == "license"                  ? &out.license
-                                                                            : nullptr;
+      std::string* member = word == "name"      ? &out.name
+                            : word == "version" ? &out.version
+                            : word == "license" ? &out.license
+                            : word == "family"  ? &out.family
+                                                : nullptr;
       // The first of a member counts, as most readers take it.
       if (member && member->empty()) *member = value;
     } else {
@@ -160,7 +163,7 @@ TFontFileOrigin TFontOriginFinder::Of(const std::string& file) {
     const std::size_t start = at + kDebianTree.size();
     const std::size_t end = file.find('/', start);
     if (end != std::string::npos && end > start)
-      return {FontSourceKind::Debian, file.substr(start, end - start), {}};
+      return {FontSourceKind::Debian, file.substr(start, end - start), {}, {}};
   }
   // node_modules/@fontsource/<id>/...: the package folder is the one below "@fontsource".
   const fs::path path(file);
@@ -185,11 +188,41 @@ TFontFileOrigin TFontOriginFinder::Of(const std::string& file) {
       origin.kind = FontSourceKind::Fontsource;
       origin.package = "@fontsource/" + dir.filename().string();
     }
+    if (ReadText(dir / "metadata.json", text)) origin.family = ParsePackageJson(text).family;
     packageJsons_.emplace(key, origin);
     return origin;
   }
-  if (const std::string* package = dpkgPackageOf(file)) return {FontSourceKind::Debian, *package, {}};
+  if (const std::string* package = dpkgPackageOf(file)) return {FontSourceKind::Debian, *package, {}, {}};
   return {};
+}
+
+TFontsourceFileStyle FontsourceFileStyle(const std::string& fileName) {
+  // <id>-<subset>-<weight>-<normal|italic>.<woff2|woff>
+  std::string name = fs::path(fileName).filename().string();
+  for (const char* ext : {".woff2", ".woff"}) {
+    const std::string e = ext;
+    if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) {
+      name.resize(name.size() - e.size());
+      break;
+    }
+    if (e == ".woff") return {};
+  }
+  const std::size_t dash = name.rfind('-');
+  if (dash == std::string::npos || dash < 4) return {};
+  const std::string slant = name.substr(dash + 1);
+  if (slant != "normal" && slant != "italic") return {};
+  const std::string weight = name.substr(dash - 3, 3);
+  if (name[dash - 4] != '-' || weight[0] < '1' || weight[0] > '9' || weight[1] != '0' || weight[2] != '0')
+    return {};
+  return {true, (weight[0] - '0') * 100, slant == "italic"};
+}
+
+std::string FontsourceFamily(const std::string& family, int weight) {
+  static const char* const kWords[] = {"Thin",   "ExtraLight", "Light",     "",     "Medium",
+                                       "SemiBold", "",         "ExtraBold", "Black"};
+  const int k = weight / 100 - 1;
+  if (k < 0 || k > 8 || weight % 100 != 0 || kWords[k][0] == '\0') return family;
+  return family + " " + kWords[k];
 }
 
 void FindFaceOrigins(std::vector<InstalledFace>& faces, TFontOriginFinder& finder) {
@@ -199,8 +232,19 @@ void FindFaceOrigins(std::vector<InstalledFace>& faces, TFontOriginFinder& finde
     o.kind = found.kind;
     o.package = found.package;
     if (o.licence.empty() || o.licence == "unknown") o.licence = FontLicence({}, {}, {}, found.declaredLicence);
-    if (o.kind != FontSourceKind::Fontsource) o.family.clear();
-    else if (o.family.empty()) o.family = face.family;
+    if (o.kind != FontSourceKind::Fontsource) {
+      o.family.clear();
+      continue;
+    }
+    const TFontsourceFileStyle style = FontsourceFileStyle(face.file);
+    if (!found.family.empty() && style.valid && !IsNamedInstanceIndex(face.index)) {
+      o.family = found.family;
+      face.family = FontsourceFamily(found.family, style.weight);
+      face.weight = style.weight;
+      face.italic = style.italic;
+    } else if (o.family.empty()) {
+      o.family = face.family;
+    }
   }
 }
 

@@ -21,7 +21,22 @@ struct TFontFileOrigin {
   FontSourceKind kind = FontSourceKind::File;
   std::string package;          // "fonts-ebgaramond", "@fontsource/eb-garamond@5.0.8"
   std::string declaredLicence;  // a fontsource package's "license", else empty
+  std::string family;           // a fontsource package's family (metadata.json), else empty
 };
+
+// The weight and slant a fontsource file's name gives
+// ("<id>-latin-300-italic.woff2"), or none for another name.
+struct TFontsourceFileStyle {
+  bool valid = false;
+  int weight = 400;
+  bool italic = false;
+};
+TFontsourceFileStyle FontsourceFileStyle(const std::string& fileName);
+
+// The catalogue family of a Google Fonts static instance: the family, and
+// for weights other than regular and bold the weight's usual name, as the
+// fonts of one family from Debian are named ("Lora Medium", "Lora SemiBold").
+std::string FontsourceFamily(const std::string& family, int weight);
 
 // dpkg's lists are read once, at the first file they are needed for; a
 // package.json once per package folder. Not for several threads at once.
@@ -42,16 +57,21 @@ class TFontOriginFinder {
 
 // Sets each face's origin: kind and package as finder finds them for its
 // file; the licence the package declares where the font names none; the
-// Google Fonts family (the typographic family the font names, else its
-// family) for fontsource faces only.
+// Google Fonts family (the package's, else the typographic family the font
+// names, else its family) for fontsource faces only. A fontsource face whose
+// package names its family and whose file name gives weight and slant takes
+// its family, weight and slant from them: the static instances Google cuts
+// from a variable font keep the name table of one master, so every weight
+// of "Alumni Sans" would otherwise call itself "Alumni Sans Thin ...".
 void FindFaceOrigins(std::vector<InstalledFace>& faces, TFontOriginFinder& finder);
 // The same with dpkg's lists at their place.
 void FindFaceOrigins(std::vector<InstalledFace>& faces);
 
-// The top-level string members "name", "version" and "license" of a
-// package.json text; members not found stay empty.
+// The top-level string members "name", "version", "license" and "family"
+// of a package.json (or fontsource metadata.json) text; members not found
+// stay empty.
 struct TPackageJson {
-  std::string name, version, license;
+  std::string name, version, license, family;
 };
 TPackageJson ParsePackageJson(const std::string& text);
 
