@@ -87,11 +87,58 @@ std::string Tidy(std::string s) {
   return s.substr(first);
 }
 
+// Type 1 notices keep PostScript string escapes ("\050c\051 2006 ...",
+// "\(c\)"); their bytes are what the maker wrote.
+std::string Unescaped(const std::string& raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 >= raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const auto octal = [&](std::size_t k) { return k < raw.size() && raw[k] >= '0' && raw[k] <= '7'; };
+    if (octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += char(((raw[i + 1] - '0') << 6) | ((raw[i + 2] - '0') << 3) | (raw[i + 3] - '0'));
+      i += 3;
+    } else if (raw[i + 1] == 'n' || raw[i + 1] == 'r') {
+      out += '\n';
+      ++i;
+    } else {
+      out += raw[++i];  // \( \) \\ and anything else stand for the character
+    }
+  }
+  return out;
+}
+
+// Bytes that are no UTF-8 (old Latin-1 name records) become the Latin-1
+// characters they stand for, so the foundry file stays UTF-8 text.
+std::string AsUtf8(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool valid = n > 0 && i + n <= s.size();
+    for (std::size_t k = 1; valid && k < n; ++k) valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (valid) {
+      out.append(s, i, n);
+      i += n;
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string MakerOf(const std::string& raw) {
-  // The notice's holder follows its first "Copyright".
-  std::string text = Replaced(Replaced(raw, "\xc2\xa9", " "), "(c)", " ");
+  // The notice's holder follows its first "Copyright", on that line.
+  std::string text = Replaced(Replaced(AsUtf8(Unescaped(raw)), "\xc2\xa9", " "), "(c)", " ");
   const std::size_t notice = AsciiLower(text).find("copyright");
   if (notice != std::string::npos) text = text.substr(notice + 9);
+  const std::size_t firstInk = text.find_first_not_of(" \t\r\n");
+  if (firstInk != std::string::npos) text = text.substr(firstInk);
+  if (const std::size_t end = text.find_first_of("\r\n"); end != std::string::npos) text.resize(end);
   const std::vector<std::string> words = Words(text);
 
   std::vector<std::string> kept;
@@ -101,7 +148,8 @@ std::string MakerOf(const std::string& raw) {
     const std::string& w = words[i];
     const std::string_view core = Core(w);
     const bool next = i + 1 < words.size();
-    if (OneOf(core, {"with", "reserved", "licensed", "licenced", "copyright", "portions"})) break;
+    if (OneOf(core, {"with", "reserved", "license", "licence", "licensed", "licenced", "copyright", "portions"}))
+      break;
     if (OneOf(core, {"all"}) && next && OneOf(Core(words[i + 1]), {"rights"})) break;
     if (IsAddress(w)) break;
     if (w[0] == '(' || w[0] == '<' || w[0] == '[' || w == "-" || w == "|") break;

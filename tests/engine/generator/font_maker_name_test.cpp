@@ -37,6 +37,11 @@ const MakerCase kMakerCases[] = {
     {"", "Digitized data copyright 2010, 2012 Some Foundry; portions by others", "Some Foundry"},
     {"", "Copyright 2019 Ana Gomez - all rights", "Ana Gomez"},
     {"", "Copyright: 2020 Mono Lisa Studio, LLC", "Mono Lisa Studio"},
+    // Type 1 notices with PostScript escapes; names of several lines; Latin-1.
+    {"", "\\050c\\051 2006 Apostolos Syropoulos", "Apostolos Syropoulos"},
+    {"", "\\(c\\) 2017, Michael Sharpe License SIL OFL", "Michael Sharpe"},
+    {"Arphic Technology Co., Ltd.\\012\\012Subfont version 2023-01-27", "", "Arphic Technology Co"},
+    {"\xc6NIGMA FONTS", "", "\xc3\x86NIGMA FONTS"},
     // Manufacturers that name nobody give way to the copyright.
     {"Unknown", "Copyright 2012 Jo Ink", "Jo Ink"},
     {"www.example.com", "Copyright 2012 Jo Ink", "Jo Ink"},
