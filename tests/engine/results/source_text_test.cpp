@@ -72,7 +72,7 @@ class FontNotesTest : public ::testing::Test {
 TEST_F(FontNotesTest, TwinsThenEverySourceOfTheFontsShown) {
   const TextTable& t = TextTable::Builtin();
   const std::vector<std::string> expected = {
-      "Same design as Garamond Copy",
+      "EB Garamond: Same design as Garamond Copy",
       "EB Garamond: Install: apt install fonts-ebgaramond; Licence: OFL-1.1",
       "EB Garamond: Google Fonts: EB Garamond (npm @fontsource/eb-garamond); Licence: OFL-1.1"};
   EXPECT_EQ(FontNoteLines(db, twins, sources, {0, 1}, t), expected);
@@ -88,7 +88,7 @@ TEST_F(FontNotesTest, TheReportAddsThemAfterItsLinesForTheConclusionShown) {
   const std::vector<std::string> notes = ReportNoteLines(conclusion, {10, 6}, db, twins, sources, t);
   ASSERT_EQ(notes.size(), 4u);
   EXPECT_EQ(notes[0], "");
-  EXPECT_EQ(notes[1], "Same design as Garamond Copy");
+  EXPECT_EQ(notes[1], "EB Garamond: Same design as Garamond Copy");
   // Only the entries the report lists.
   EXPECT_TRUE(ReportNoteLines(conclusion, {10, 1}, db, twins, sources, t).empty());
   EXPECT_TRUE(ReportNoteLines(conclusion, {10, 6}, db, TTwinGroups(), TFontSources(), t).empty());

@@ -34,6 +34,9 @@ TEST_F(TwinTextTest, NamesTheOtherFontsOfEachShownFontsGroup) {
   // A twin shown already is not named again; a font without a group adds nothing.
   EXPECT_TRUE(TwinLines(db, twins, {0, 2}, t).empty());
   EXPECT_TRUE(TwinLines(db, TTwinGroups(), {0, 1}, t).empty());
+  // Beside several fonts each line says whose group it is.
+  EXPECT_EQ(TwinLines(db, twins, {0, 1}, t),
+            (std::vector<std::string>{"Tinos: Same design as Liberation Serif", "LM Roman 10: Optical sizes: LM Roman 12"}));
 }
 
 }  // namespace
