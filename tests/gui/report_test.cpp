@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,7 +29,9 @@
 #include "engine/core/picture.h"
 #include "engine/database/database.h"
 #include "engine/database/font_entry.h"
+#include "engine/database/font_sources.h"
 #include "engine/database/foundries.h"
+#include "engine/database/twin_groups.h"
 #include "engine/results/report_text.h"
 #include "engine/scan/text_segmentation.h"
 #include "engine/scan/threshold.h"
@@ -57,6 +60,10 @@ class ReportTest : public test::DejaVuDatabaseFixture {
       MonoBitmap b(30, 20);
       b.fillRect(2, 2, 20, 10, true);
       SavePictureBmp(Picture(b), dir + "TEXT/DJV.BMP");
+      // The report alone, as printed without notes; the notes beside it
+      // are tested over a database of their own.
+      std::filesystem::remove(dir + kSourcesFileName);
+      std::filesystem::remove(dir + kTwinsFileName);
     });
   }
 

@@ -23,6 +23,7 @@ inline constexpr int kInstallCommand = 1025;
 inline constexpr int kGoogleFonts = 1026;
 inline constexpr int kLicence = 1027;
 inline constexpr int kFontFile = 1028;
+inline constexpr int kFontNotesCaption = 1029;  // over the notes on the fonts a window shows
 inline constexpr int kSimilarFontsTitle = 1030;
 inline constexpr int kSimilarFontsButton = 1031;
 inline constexpr int kResultTitle = 1032;

@@ -22,6 +22,7 @@
 #include "gui/app/settings.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
+#include "gui/results/font_notes_pane.h"
 #include "gui/scan/scan_form.h"
 
 namespace zor {
@@ -65,10 +66,15 @@ TReportForm::TReportForm(QWidget* parent) : QWidget(parent) {
   memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->viewport()->installEventFilter(this);
+  notes_ = new TFontNotesPane(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(memo_);
+  layout->setSpacing(0);
+  layout->addWidget(memo_, 1);
+  layout->addWidget(notes_);
   RebuildText();
+  // The notes come on top of the window's usual size, so the report keeps its room.
+  if (notes_->HasLines()) resize(width(), height() + notes_->sizeHint().height());
 }
 
 TReportForm::~TReportForm() {
@@ -87,14 +93,26 @@ void TReportForm::RebuildText() {
     scores = session->Finder().ScoreTable();
     conclusion = session->ReportConclusion();
   }
+  const TReportLimits limits{App().numHitsPerChar, App().numConclusion};
   const std::vector<std::string> lines =
-      BuildReportText(header, scores, conclusion, {App().numHitsPerChar, App().numConclusion},
-                      App().database, TextTable::Builtin());
+      BuildReportText(header, scores, conclusion, limits, App().database, TextTable::Builtin());
   QStringList text;
   for (const std::string& l : lines) text << QString::fromStdString(l);
   memo_->setPlainText(text.join(QLatin1Char('\n')));
   click_ = {};
   memo_->show();
+  noteBlock_ = ReportNoteLines(conclusion, limits, App().database, TTwinGroups::Load(App().database),
+                               TFontSources::Load(App().database), TextTable::Builtin());
+  // The pane has a caption of its own in place of the block's empty line.
+  notes_->SetLines(noteBlock_.empty() ? noteBlock_
+                                      : std::vector<std::string>(noteBlock_.begin() + 1, noteBlock_.end()));
+}
+
+std::vector<std::string> TReportForm::PrintedLines() const {
+  std::vector<std::string> lines;
+  for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next()) lines.push_back(b.text().toStdString());
+  lines.insert(lines.end(), noteBlock_.begin(), noteBlock_.end());
+  return lines;
 }
 
 void TReportForm::Memo1Click() { ClickAt(memo_->textCursor()); }
@@ -166,14 +184,14 @@ int TReportForm::PrintReport(QPrinter& printer) {
   const int pageHeight = painter.device()->height();
   int pages = 1;
   int y = 0;
-  for (QTextBlock b = memo_->document()->begin(); b.isValid(); b = b.next()) {
+  for (const std::string& line : PrintedLines()) {
     if (y >= pageHeight) {
       if (!printer.newPage()) throw ZorError("Cannot print: the printer refused a new page");
       ++pages;
       y = 0;
     }
     // Drawn from the line's top, as text at a top-left origin.
-    painter.drawText(kPrintLeft, y + metrics.ascent(), b.text());
+    painter.drawText(kPrintLeft, y + metrics.ascent(), QString::fromStdString(line));
     y += lineHeight;
   }
   return pages;

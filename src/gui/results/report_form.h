@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include <QWidget>
 
 #include "engine/results/report_click.h"
@@ -9,10 +12,14 @@ class QTextCursor;
 
 namespace zor {
 
+class TFontNotesPane;
+
 // The report of the last search as plain text: every searched character's
 // best fonts and the conclusion. A double click on a font title opens the
-// font's picture, on a foundry name the foundry's picture. While it exists
-// App().reportWindow points to it.
+// font's picture, on a foundry name the foundry's picture. Below it, apart
+// from the report's own text, the notes the database keeps on the
+// conclusion's fonts (twins, sources, licences), when it keeps any. While it
+// exists App().reportWindow points to it.
 class TReportForm : public QWidget {
   Q_OBJECT
  public:
@@ -20,11 +27,12 @@ class TReportForm : public QWidget {
   ~TReportForm() override;
 
   QPlainTextEdit* Memo() const { return memo_; }
+  TFontNotesPane* NotesPane() const { return notes_; }
   const TReportClick& LastClick() const { return click_; }
 
   // Rebuilds the text from the recognition object's score lists and
   // conclusion and the program's two report numbers; the current scan
-  // window's caption heads it.
+  // window's caption heads it. The notes follow the same conclusion.
   Q_INVOKABLE void RebuildText();
   // What the caret's line and column point at (a click in the text).
   void Memo1Click();
@@ -32,7 +40,10 @@ class TReportForm : public QWidget {
   // file cannot be read.
   void Memo1DblClick();
 
-  // Prints every line of the text at x = 20 in the PrintFont setting's font,
+  // What printing writes: the text's lines, then, when the database keeps
+  // notes on the conclusion's fonts, an empty line and the notes.
+  std::vector<std::string> PrintedLines() const;
+  // Prints every line of PrintedLines at x = 20 in the PrintFont setting's font,
   // starting a new page before a line whose top would be at or below the
   // page height. The job is ended also when drawing fails. Returns the
   // number of pages. Throws ZorError when printing cannot start.
@@ -48,6 +59,8 @@ class TReportForm : public QWidget {
   void ClickAt(const QTextCursor& at);
 
   QPlainTextEdit* memo_ = nullptr;
+  TFontNotesPane* notes_ = nullptr;
+  std::vector<std::string> noteBlock_;  // empty line first, as printed
   TReportClick click_;
   int clickLineOffset_ = 0;  // where the clicked line starts in the text
 };

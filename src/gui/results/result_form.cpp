@@ -15,12 +15,12 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
-#include "engine/database/twin_groups.h"
-#include "engine/results/twin_text.h"
+#include "engine/results/source_text.h"
 #include "gui/app/error_box.h"
 #include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
+#include "gui/results/font_notes_pane.h"
 #include "platform/qt/image_io.h"
 #include "platform/qt/qt_colour.h"
 
@@ -72,7 +72,10 @@ class TResultRowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TResultFrm::TResultFrm(const TConclusion& conclusion, const TThresholds& thresholds, QWidget* parent)
-    : QWidget(parent), view_(conclusion, thresholds) {
+    : QWidget(parent),
+      view_(conclusion, thresholds),
+      twins_(TTwinGroups::Load(App().database)),
+      sources_(TFontSources::Load(App().database)) {
   App().resultWindow = this;
   setFocusPolicy(Qt::ClickFocus);
 
@@ -118,18 +121,23 @@ TResultFrm::TResultFrm(const TConclusion& conclusion, const TThresholds& thresho
   buttons->addWidget(switchButton_);
   buttons->addStretch(1);
 
+  notes_ = new TFontNotesPane(this);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(scrollBox1_);
   layout->addWidget(panel3_, 1);
+  layout->addWidget(notes_);
   layout->addWidget(panel1_);
 
   connect(switchButton_, &QPushButton::clicked, this, &TResultFrm::SwitchButtonClick);
   connect(sourceButton_, &QPushButton::clicked, this, &TResultFrm::SourceButtonClick);
   connect(listBox1_, &QListWidget::itemDoubleClicked, this, [this] { SourceButtonClick(); });
   connect(listBox1_, &QListWidget::currentRowChanged, this, [this] {
-    if (listShown_) ShowSelectedPicture();
+    if (!listShown_) return;
+    ShowSelectedPicture();
+    ShowNotes();
   });
 
   // Creation.
@@ -137,9 +145,12 @@ TResultFrm::TResultFrm(const TConclusion& conclusion, const TThresholds& thresho
   clientSize_ = QSize(kDesignClientWidth, kDesignClientHeight);
   BuildLists();
   ShowSelectedPicture();
+  ShowNotes();
   switchButton_->setText(Text(text::kSimilarFontsButton));
   sourceButton_->setText(Text(text::kTypeFoundryButton));
   clientSize_.setHeight(std::abs(clientSize_.height() - kDesignScrollBoxHeight) + kScrollBoxHeight);
+  // The notes come on top of the laid-out window, so the result keeps its room.
+  if (notes_->HasLines()) clientSize_.rheight() += notes_->sizeHint().height();
   scrollBox1_->setFixedHeight(kScrollBoxHeight);
   resize(clientSize_);
   ChooseActiveControl();
@@ -186,15 +197,17 @@ void TResultFrm::FillResultView() {
   QStringList lines;
   for (const std::string& line : view_.MemoLines(App().database, TextTable::Builtin()))
     lines << QString::fromStdString(line);
-  // The fonts shown may be one design under several names.
-  if (view_.EntryColour(0) != kRed) {
-    std::vector<std::int32_t> shown;
-    for (const int i : view_.TiedEntries()) shown.push_back(view_.Entry(i).Font);
-    const TTwinGroups twins = TTwinGroups::Load(App().database);
-    for (const std::string& line : TwinLines(App().database, twins, shown, TextTable::Builtin()))
-      lines << QString::fromStdString(line);
-  }
   memo1_->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TResultFrm::ShowNotes() {
+  std::vector<std::int32_t> shown;
+  if (listShown_) {
+    if (const int i = SelectedEntry(); i >= 0) shown.push_back(view_.Entry(i).Font);
+  } else if (!notFound_) {
+    for (const int i : view_.TiedEntries()) shown.push_back(view_.Entry(i).Font);
+  }
+  notes_->SetLines(FontNoteLines(App().database, twins_, sources_, shown, TextTable::Builtin()));
 }
 
 QColor TResultFrm::MemoBackground() const { return memo1_->palette().color(QPalette::Base); }
@@ -236,6 +249,7 @@ void TResultFrm::SwitchButtonClick() {
     setWindowTitle(Text(text::kSimilarFontsTitle));
   }
   ShowSelectedPicture();
+  ShowNotes();
   ChooseActiveControl();
 }
 

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "engine/database/font_sources.h"
+#include "engine/database/twin_groups.h"
 #include "engine/results/result_view.h"
 
 class QLabel;
@@ -14,11 +16,15 @@ class QFrame;
 
 namespace zor {
 
+class TFontNotesPane;
+
 // The outcome of a search: the best font or fonts under their similarity
 // (the result view), the colour-coded list of similar fonts, or the
-// not-found view; the picture of the selected font above. Reads the
-// catalogue and font pictures of the data directory. At most one exists;
-// App().resultWindow points to it.
+// not-found view; the picture of the selected font above, and below the
+// notes the database keeps on the fonts shown (twins, sources, licences),
+// for the tied fonts in the result view and the selected one in the list.
+// Reads the catalogue, font pictures and side files of the data directory.
+// At most one exists; App().resultWindow points to it.
 class TResultFrm : public QWidget {
   Q_OBJECT
  public:
@@ -48,6 +54,7 @@ class TResultFrm : public QWidget {
   QLabel* ImageLabel() const { return image1_; }
   QScrollArea* ScrollBox() const { return scrollBox1_; }
   QFrame* ButtonPanel() const { return panel1_; }
+  TFontNotesPane* NotesPane() const { return notes_; }
   QColor MemoBackground() const;
 
   QSize sizeHint() const override { return clientSize_; }
@@ -59,8 +66,11 @@ class TResultFrm : public QWidget {
   void BuildLists();
   void FillResultView();
   void ShowSelectedPicture();
+  void ShowNotes();
 
   TResultView view_;
+  TTwinGroups twins_;
+  TFontSources sources_;
   bool listShown_ = false;
   bool notFound_ = false;
   QSize clientSize_;
@@ -74,6 +84,7 @@ class TResultFrm : public QWidget {
   QFrame* panel1_ = nullptr;
   QPushButton* sourceButton_ = nullptr;
   QPushButton* switchButton_ = nullptr;
+  TFontNotesPane* notes_ = nullptr;
 };
 
 }  // namespace zor
