@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@
 #include "engine/results/source_text.h"
 #include "gui/app/main_form.h"
 #include "gui/app/zor_app.h"
+#include "gui/database/database_form.h"
 #include "gui/results/font_notes_pane.h"
 #include "gui/results/report_form.h"
 #include "gui/results/result_form.h"
@@ -315,6 +317,47 @@ TEST_F(FontNotesWindowTest, ReportNotesTheConclusionApartAndPrintsThemAfterTheTe
   const SideFilesAway away;
   report->RebuildText();
   EXPECT_EQ(print("without-notes.pdf"), 1);
+}
+
+// The database window's rows tell where to get their font in a tool tip.
+TEST_F(FontNotesWindowTest, DatabaseRowsTellTheirSourcesInATip) {
+  const TFontSources sources = TFontSources::Load(App().database);
+  const auto open = [] {
+    App().mainForm->WindowCloseAllItemClick();
+    App().mainForm->WindowDatabaseItemClick();
+    return qobject_cast<TDataBase*>(App().databaseWindow);
+  };
+  TDataBase* window = open();
+  ASSERT_NE(window, nullptr);
+  const auto tip = [&](int row) {
+    return window->Grid()->model()->data(window->Grid()->model()->index(row, 0), Qt::ToolTipRole);
+  };
+  int noted = 0;
+  for (int row = 0; row < window->RowCount(); ++row) {
+    const TFontEntry e = window->RowEntry(row);
+    SCOPED_TRACE(EntryDisplayText(e));
+    std::vector<std::string> want;
+    for (const TFontSource& s : sources.Of(e.Name, e.Code, e.Style)) want.push_back(SourceText(s, TextTable::Builtin()));
+    EXPECT_EQ(window->RowSourceLines(row), want);
+    EXPECT_EQ(tip(row).isNull(), want.empty());
+    if (want.empty()) continue;
+    ++noted;
+    EXPECT_EQ(ToLines(tip(row).toString()), want);
+    if (e.Name == "DejaVu Sans" && e.Style == ' ')
+      EXPECT_TRUE(AnyLineHas(want, "Google Fonts: DejaVu Sans (npm @fontsource/dejavu-sans); Licence: Bitstream Vera"));
+  }
+  EXPECT_EQ(noted, 2);  // sans and condensed
+  // The rows still show their catalogue text alone.
+  EXPECT_EQ(window->Grid()->model()->data(window->Grid()->model()->index(0, 0)).toString().toStdString(),
+            EntryDisplayText(window->RowEntry(0)));
+
+  const SideFilesAway away;
+  window = open();
+  ASSERT_NE(window, nullptr);
+  for (int row = 0; row < window->RowCount(); ++row) {
+    EXPECT_TRUE(window->RowSourceLines(row).empty()) << row;
+    EXPECT_TRUE(tip(row).isNull()) << row;
+  }
 }
 
 }  // namespace

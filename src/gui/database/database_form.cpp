@@ -21,8 +21,10 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
+#include "engine/core/text_encoding.h"
 #include "engine/database/catalogue_search.h"
 #include "engine/database/database.h"
+#include "engine/results/source_text.h"
 #include "gui/app/busy_cursor.h"
 #include "gui/app/error_box.h"
 #include "gui/app/zor_app.h"
@@ -40,8 +42,12 @@ class CatalogueRows : public QAbstractListModel {
       : QAbstractListModel(parent), window_(window), rows_(rows) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromStdString(EntryDisplayText(window_->RowEntry(index.row())));
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return QString::fromStdString(EntryDisplayText(window_->RowEntry(index.row())));
+    if (role != Qt::ToolTipRole) return {};
+    QStringList lines;
+    for (const std::string& l : window_->RowSourceLines(index.row())) lines << QString::fromStdString(l);
+    return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
   }
 
  private:
@@ -122,6 +128,7 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows_ = std::max<std::int32_t>(1, App().database.FontCount());
   sorted_ = TSortedCatalogue::Load(App().database);
+  sources_ = TFontSources::Load(App().database);
   const int rowHeight = QFontMetrics(bold).size(Qt::TextSingleLine, QStringLiteral("qÜJg")).height() + 2;
   grid_->setModel(new CatalogueRows(this, rows_, grid_));
   grid_->setItemDelegate(new CatalogueCell(rowHeight, grid_));
@@ -192,6 +199,15 @@ TFontEntry TDataBase::RowEntry(int row) const {
   } catch (const ZorError&) {
     return EmptyFontEntry();  // a damaged record shows as a blank row
   }
+}
+
+std::vector<std::string> TDataBase::RowSourceLines(int row) const {
+  std::vector<std::string> lines;
+  if (sources_.Empty()) return lines;
+  const TFontEntry e = RowEntry(row);
+  for (const TFontSource& s : sources_.Of(e.Name, e.Code, e.Style))
+    lines.push_back(DisplayText(SourceText(s, TextTable::Builtin())));
+  return lines;
 }
 
 int TDataBase::SelectedRow() const {

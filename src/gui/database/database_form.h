@@ -3,8 +3,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/database/font_entry.h"
+#include "engine/database/font_sources.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +19,9 @@ namespace zor {
 
 // The database window: every font of the sorted catalogue in one column,
 // the picture of the selected font above, a text search below and buttons
-// for the foundry picture. While it exists App().databaseWindow points to it.
+// for the foundry picture. A row's tool tip says where to get its font and
+// under which licence, when the database keeps that (SOURCES.TXT). While it
+// exists App().databaseWindow points to it.
 class TDataBase : public QWidget {
   Q_OBJECT
  public:
@@ -37,6 +42,9 @@ class TDataBase : public QWidget {
   // The entry of a sorted catalogue row; the empty entry when the file or
   // the record is missing or damaged.
   TFontEntry RowEntry(int row) const;
+  // Where the row's font comes from and its licence, a line per source;
+  // empty when the database keeps no source for it.
+  std::vector<std::string> RowSourceLines(int row) const;
 
   void Button1Click();   // search from the top
   void Button2Click();   // search on from the last match
@@ -71,6 +79,7 @@ class TDataBase : public QWidget {
   // The rows as the catalogue search sees them: FONTLIST.ALL while it is in
   // step with the catalogue, else the catalogue's records sorted.
   TSortedCatalogue sorted_;
+  TFontSources sources_;
   int position_ = -1;  // row of the last match
 };
 
