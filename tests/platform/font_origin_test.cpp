@@ -173,5 +173,25 @@ TEST(FontOrigin, FontsourceStaticInstancesAreNamedByTheirPackage) {
   EXPECT_FALSE(own.italic);
 }
 
+// A font that names no licence of its own takes the one its Debian package's
+// copyright file gives it.
+TEST(FontOrigin, DebianFontsWithoutALicenceTakeTheirPackagesCopyright) {
+  const std::string urw = "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf";
+  if (!fs::exists(urw)) GTEST_SKIP() << urw << " is not installed";
+  test::Sandbox box;
+  const std::string root = "large/sources/debian/fonts-urw-base35/";
+  fs::create_directories(box / (root + "usr/share/fonts/opentype/urw-base35"));
+  const std::string copy = (box / (root + "usr/share/fonts/opentype/urw-base35/C059-Bold.otf")).string();
+  fs::copy_file(urw, copy);
+  EXPECT_EQ(DescribeOne(copy).origin.licence, "unknown");  // the font itself tells none
+
+  box.writeFile(root + "usr/share/doc/fonts-urw-base35/copyright",
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n\n"
+                "Files: *\nCopyright: 2017 URW\nLicense: AGPL-3 with Font exception\n\n"
+                "Files: debian/*\nLicense: GPL-2+\n");
+  const InstalledFace face = DescribeOne(copy);
+  EXPECT_EQ(face.origin, (TFontOrigin{FontSourceKind::Debian, "fonts-urw-base35", "", "AGPL-3.0+ with font exception"}));
+}
+
 }  // namespace
 }  // namespace zor

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/ascii.h"
+#include "engine/database/debian_copyright.h"
 #include "engine/database/font_licence.h"
 #include "platform/fonts/face_checks.h"
 
@@ -132,7 +133,24 @@ TPackageJson ParsePackageJson(const std::string& text) {
   return out;
 }
 
-TFontOriginFinder::TFontOriginFinder(std::string dpkgInfoDir) : infoDir_(std::move(dpkgInfoDir)) {}
+TFontOriginFinder::TFontOriginFinder(std::string dpkgInfoDir, std::string docRoot)
+    : infoDir_(std::move(dpkgInfoDir)), docRoot_(std::move(docRoot)) {}
+
+std::string TFontOriginFinder::DebianLicenceOf(const std::string& file, const std::string& package) {
+  if (package.empty() || package.find('/') != std::string::npos || package == "." || package == "..") return {};
+  static const std::string kDebianTree = "/sources/debian/";
+  fs::path root = docRoot_;
+  if (const std::size_t at = file.rfind(kDebianTree); at != std::string::npos)
+    root = file.substr(0, at + kDebianTree.size()) + package;
+  const std::string path = (root / "usr/share/doc" / package / "copyright").string();
+  auto it = copyrights_.find(path);
+  if (it == copyrights_.end()) {
+    std::string text;
+    if (!ReadText(path, text)) text.clear();
+    it = copyrights_.emplace(path, std::move(text)).first;
+  }
+  return DebianCopyrightLicence(it->second, file);
+}
 
 const std::string* TFontOriginFinder::dpkgPackageOf(const std::string& file) {
   if (!indexed_) {
@@ -232,6 +250,8 @@ void FindFaceOrigins(std::vector<InstalledFace>& faces, TFontOriginFinder& finde
     o.kind = found.kind;
     o.package = found.package;
     if (o.licence.empty() || o.licence == "unknown") o.licence = FontLicence({}, {}, {}, found.declaredLicence);
+    if (o.kind == FontSourceKind::Debian && o.licence == "unknown")
+      if (std::string l = finder.DebianLicenceOf(face.file, o.package); !l.empty()) o.licence = std::move(l);
     if (o.kind != FontSourceKind::Fontsource) {
       o.family.clear();
       continue;

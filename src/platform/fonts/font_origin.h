@@ -42,21 +42,30 @@ std::string FontsourceFamily(const std::string& family, int weight);
 // package.json once per package folder. Not for several threads at once.
 class TFontOriginFinder {
  public:
-  explicit TFontOriginFinder(std::string dpkgInfoDir = "/var/lib/dpkg/info");
+  explicit TFontOriginFinder(std::string dpkgInfoDir = "/var/lib/dpkg/info", std::string docRoot = "/");
 
   TFontFileOrigin Of(const std::string& file);
+
+  // The licence the machine-readable copyright file of the Debian package
+  // the file came from gives it (the unpacked package's own file for the
+  // large database's fonts, else /usr/share/doc/<package>/copyright under
+  // docRoot); empty when it tells none.
+  std::string DebianLicenceOf(const std::string& file, const std::string& package);
 
  private:
   const std::string* dpkgPackageOf(const std::string& file);
 
   std::string infoDir_;
+  std::string docRoot_;
+  std::map<std::string, std::string> copyrights_;  // copyright file path -> its text
   bool indexed_ = false;
   std::map<std::string, std::string> dpkgFiles_;  // font file path -> package
   std::map<std::string, TFontFileOrigin> packageJsons_;  // by package folder
 };
 
 // Sets each face's origin: kind and package as finder finds them for its
-// file; the licence the package declares where the font names none; the
+// file; the licence the package declares where the font names none (a
+// fontsource package's "license", a Debian package's copyright file); the
 // Google Fonts family (the package's, else the typographic family the font
 // names, else its family) for fontsource faces only. A fontsource face whose
 // package names its family and whose file name gives weight and slant takes
