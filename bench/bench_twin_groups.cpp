@@ -86,7 +86,7 @@ const std::string& Database() {
     TDatabase db(d);
     db.AppendFontEntries(entries);
     for (int ch = 0; ch < kCharCount; ++ch)
-      std::ofstream(db.PatternFileName(IndexChar(ch), 2), std::ios::binary) << files[std::size_t(ch)];
+      std::ofstream(db.PatternFileName(IndexChar(ch), PatternForm::Counts), std::ios::binary) << files[std::size_t(ch)];
     return d;
   }();
   return dir;

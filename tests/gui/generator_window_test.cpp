@@ -329,7 +329,7 @@ TEST_F(GeneratorWindowTest, GenerateWritesTheFontsPatternsCatalogueEntryAndLog) 
   ASSERT_TRUE(computed.complete);
   std::string log = std::string(kFamily) + "  (Neu)  Idx=0\r\n";
   for (int i = 0; i < kCharCount; ++i) {
-    const std::string file = ReadAll(db.PatternFileName(IndexChar(i), 2));
+    const std::string file = ReadAll(db.PatternFileName(IndexChar(i), PatternForm::Counts));
     ASSERT_EQ(file.size(), kPatternRecordSize) << IndexChar(i);
     const PatternRecord want = EncodeCounts(computed.characters[std::size_t(i)].counts);
     EXPECT_TRUE(std::equal(want.begin(), want.end(), reinterpret_cast<const std::uint8_t*>(file.data())))
@@ -386,7 +386,7 @@ TEST_F(GeneratorWindowTest, AbortStopsAfterTheCurrentCharacterAndWritesNothing) 
   EXPECT_EQ(App().database.FontCount(), 0);
   EXPECT_FALSE(fs::exists(dir / "info.txt"));
   for (int i = 0; i < kCharCount; ++i)
-    EXPECT_EQ(ReadAll(App().database.PatternFileName(IndexChar(i), 2)).size(), 0u) << IndexChar(i);
+    EXPECT_EQ(ReadAll(App().database.PatternFileName(IndexChar(i), PatternForm::Counts)).size(), 0u) << IndexChar(i);
   EXPECT_TRUE(LastErrorMessage().isEmpty());
 }
 

@@ -41,7 +41,7 @@ using Identity = std::tuple<std::string, std::string, char>;
 std::map<Identity, std::string> FontData(const std::string& dir) {
   TDatabase db(dir);
   std::vector<std::string> files;
-  for (int ch = 0; ch < kCharCount; ++ch) files.push_back(Read(db.PatternFileName(IndexChar(ch), 2)));
+  for (int ch = 0; ch < kCharCount; ++ch) files.push_back(Read(db.PatternFileName(IndexChar(ch), PatternForm::Counts)));
   std::map<Identity, std::string> data;
   const std::vector<TFontEntry> entries = db.ReadFontEntries();
   for (std::size_t n = 0; n < entries.size(); ++n) {

@@ -82,22 +82,18 @@ class TDatabase {
   // DTA/c<index> for the counts form. Existing files are found whatever
   // their case. Empty for a letter that is no character.
   std::string PatternFileName(char letter, PatternForm form) const;
-  // Form 1 is the values form, any other the counts form.
-  std::string PatternFileName(char letter, int form) const;
   // Stores record as record `font` of the file, creating it (and the DTA
   // folder) when missing; records between the last whole record and `font`
   // are written as records of every cell -1.0 (zero counts). False when the
   // letter is no character, `font` is negative or the write fails (a file
   // extended in part is cut back).
   bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, PatternForm form);
-  bool WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form);
   // The records of one font for all 62 characters, by character index: as
   // WritePatternRecord for each in index order, with the pattern folder
   // listed once to resolve the names. Returns kCharCount when all were
   // written, else the index of the first character whose record could not be
   // written (the ones before it are written).
   int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, PatternForm form);
-  int WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form);
 
   // The file readers take for character index ch: the values-form file when
   // a file of that name exists (even empty), else the counts-form file.

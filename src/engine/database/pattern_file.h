@@ -11,9 +11,6 @@ namespace zor {
 
 enum class PatternForm { Values = 1, Counts = 2 };
 
-// The form a pattern-form number stands for: 1 the values form, any other
-// the counts form.
-constexpr PatternForm PatternFormOf(int form) { return form == 1 ? PatternForm::Values : PatternForm::Counts; }
 // The letter of a pattern file's name: "a" values, "c" counts.
 constexpr char PatternFormLetter(PatternForm form) { return form == PatternForm::Values ? 'a' : 'c'; }
 

@@ -17,10 +17,6 @@ std::string TDatabase::PatternFileName(char letter, PatternForm form) const {
   return ResolvePath(dir_, std::string(kPatternFolderName) + "/" + PatternFormLetter(form) + std::to_string(index));
 }
 
-std::string TDatabase::PatternFileName(char letter, int form) const {
-  return PatternFileName(letter, PatternFormOf(form));
-}
-
 bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, PatternForm form) {
   const std::string path = PatternFileName(letter, form);
   if (path.empty() || font < 0) return false;
@@ -38,18 +34,10 @@ bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t fon
   return true;
 }
 
-bool TDatabase::WritePatternRecord(const PatternRecord& record, std::int32_t font, char letter, int form) {
-  return WritePatternRecord(record, font, letter, PatternFormOf(form));
-}
-
 int TDatabase::WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font,
                                 PatternForm form) {
   TPatternRecordWriter writer(*this, form);
   return writer.Write(records, font);
-}
-
-int TDatabase::WriteFontRecords(const std::array<PatternRecord, kCharCount>& records, std::int32_t font, int form) {
-  return WriteFontRecords(records, font, PatternFormOf(form));
 }
 
 PatternFileChoice TDatabase::PatternFileToRead(int ch) const {

@@ -56,9 +56,6 @@ bool WritePatternRecordsAt(FdFile& file, const std::uint8_t* bytes, std::size_t 
 TPatternRecordWriter::TPatternRecordWriter(const TDatabase& db, PatternForm form)
     : dataDir_(db.DataDirectory()), form_(form) {}
 
-TPatternRecordWriter::TPatternRecordWriter(const TDatabase& db, int form)
-    : TPatternRecordWriter(db, PatternFormOf(form)) {}
-
 TPatternRecordWriter::~TPatternRecordWriter() = default;
 
 // Resolves the folder and the spellings of the files in it once: the exact

@@ -22,8 +22,6 @@ class TDatabase;
 class TPatternRecordWriter {
  public:
   TPatternRecordWriter(const TDatabase& db, PatternForm form);
-  // Form 1 is the values form, any other the counts form.
-  TPatternRecordWriter(const TDatabase& db, int form);
   ~TPatternRecordWriter();
   TPatternRecordWriter(const TPatternRecordWriter&) = delete;
   TPatternRecordWriter& operator=(const TPatternRecordWriter&) = delete;

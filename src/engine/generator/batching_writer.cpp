@@ -17,7 +17,7 @@ TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgr
                                  CatalogueBatching batching, TPictureNumbering& numbering,
                                  const TDatabaseWriteLock& held, bool mergeDesigns)
     : db_(db), result_(result), progress_(progress), total_(static_cast<int>(jobs.size())), pictures_(pictures),
-      batching_(batching), patterns_(db, static_cast<int>(PatternForm::Counts)), numbering_(numbering),
+      batching_(batching), patterns_(db, PatternForm::Counts), numbering_(numbering),
       held_(held), merge_(mergeDesigns), merger_(db, jobs, mergeDesigns) {
   next_ = static_cast<std::int32_t>(db_.ReadFontEntries().size());
   lastAppend_ = Clock::now();

@@ -13,7 +13,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kCountsForm = static_cast<int>(PatternForm::Counts);
 constexpr std::size_t kMaxNameBytes = 49;
 
 // The origin rule: centred by advance width plus 5, truncating toward zero.
@@ -246,7 +245,7 @@ std::int32_t StoreFontPatterns(TDatabase& db, TFontEntry entry, const ComputedFo
     entry = db.ReadFontEntry(number);
 
   {
-    TPatternRecordWriter writer(db, kCountsForm);
+    TPatternRecordWriter writer(db, PatternForm::Counts);
     WriteFontPatterns(db, writer, entry, isNew, number, computed);
   }
   RecordFontProportions(db, number, computed);

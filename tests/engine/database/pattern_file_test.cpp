@@ -166,17 +166,11 @@ TEST(PatternFileNameTest, FormLetterAndIndex) {
     PatternForm form;
     const char* name;
   } typed[] = {{'A', PatternForm::Values, "DTA/a0"}, {'A', PatternForm::Counts, "DTA/c0"},
-               {'a', PatternForm::Values, "DTA/a26"}, {'9', PatternForm::Counts, "DTA/c61"}};
+               {'a', PatternForm::Values, "DTA/a26"}, {'z', PatternForm::Counts, "DTA/c51"},
+               {'9', PatternForm::Counts, "DTA/c61"}};
   for (const auto& c : typed) EXPECT_EQ(db.PatternFileName(c.letter, c.form), box.str() + c.name) << c.name;
-  EXPECT_EQ(db.PatternFileName('#', PatternForm::Values), "");
-  // Form numbers as the generator passes them: 1 values, any other counts.
-  const struct {
-    char letter;
-    int form;
-    const char* name;
-  } numbered[] = {{'A', 1, "DTA/a0"}, {'A', 2, "DTA/c0"}, {'z', 0, "DTA/c51"}, {'9', 7, "DTA/c61"}};
-  for (const auto& c : numbered) EXPECT_EQ(db.PatternFileName(c.letter, c.form), box.str() + c.name) << c.name;
-  EXPECT_EQ(db.PatternFileName('#', 1), "");
+  for (const PatternForm form : {PatternForm::Values, PatternForm::Counts})
+    EXPECT_EQ(db.PatternFileName('#', form), "");
 }
 
 TEST(PatternFileNameTest, ExistingFilesFoundWhateverTheirCase) {

@@ -59,7 +59,7 @@ void WriteDatabase(const std::string& dir, const std::vector<Synthetic>& fonts) 
       const PatternRecord r = EncodeCounts(counts);
       file.append(reinterpret_cast<const char*>(r.data()), r.size());
     }
-    std::ofstream(db.PatternFileName(IndexChar(ch), 2), std::ios::binary) << file;
+    std::ofstream(db.PatternFileName(IndexChar(ch), PatternForm::Counts), std::ios::binary) << file;
   }
 }
 
