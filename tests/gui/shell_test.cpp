@@ -172,7 +172,7 @@ TEST_F(ShellTest, StartUpCreatesThePermanentWindowsAndTheFirstShowOpensAnEmptySc
   const QRect frame = main()->frameGeometry();
   EXPECT_EQ(frame.left(), 5 + app.palette->frameGeometry().width() + 5);
   EXPECT_EQ(frame.top(), 5);
-  EXPECT_EQ(app.tips->LastShownTip(), 0);
+  EXPECT_EQ(app.tips->LastShownTip(), TTip::HowToContinue);
   EXPECT_EQ(app.tips->ShownCount(), 1);
 }
 
@@ -659,9 +659,9 @@ TEST_F(ShellTest, TipFlagsAreReadFromTheTipSetting) {
   for (const Case& c : cases) {
     WriteSetting("tip", c.value);
     THinweisForm tips;
-    EXPECT_EQ(tips.Suppressed(0), c.s0) << c.value;
-    EXPECT_EQ(tips.Suppressed(1), c.s1) << c.value;
-    EXPECT_EQ(tips.Suppressed(2), c.s2) << c.value;
+    EXPECT_EQ(tips.Suppressed(TTip::HowToContinue), c.s0) << c.value;
+    EXPECT_EQ(tips.Suppressed(TTip::CharacterTooSmall), c.s1) << c.value;
+    EXPECT_EQ(tips.Suppressed(TTip::NothingSelected), c.s2) << c.value;
   }
 }
 
@@ -670,39 +670,39 @@ TEST_F(ShellTest, TipTextRunsFromItsFirstTextToTheHashSkippingMissingNumbers) {
   const int texts0[] = {3200, 3205, 3210, 3220, 3230};
   QString want;
   for (int n : texts0) want += Text(n) + "\n";
-  tips.ShowTip(0);
-  EXPECT_EQ(tips.LastShownTip(), 0);
+  tips.ShowTip(TTip::HowToContinue);
+  EXPECT_EQ(tips.LastShownTip(), TTip::HowToContinue);
   EXPECT_EQ(tips.LastShownText(), want);
   const int texts2[] = {3100, 3110, 3120};
   want.clear();
   for (int n : texts2) want += Text(n) + "\n";
-  tips.ShowTip(2);
+  tips.ShowTip(TTip::NothingSelected);
   EXPECT_EQ(tips.LastShownText(), want);
   EXPECT_EQ(tips.ShownCount(), 2);
 }
 
 TEST_F(ShellTest, SuppressingATipWritesTheFlagsAndSkipsItFromThenOn) {
   THinweisForm tips;
-  tips.ShowTip(2);
+  tips.ShowTip(TTip::NothingSelected);
   QTest::mouseClick(tips.SuppressBox(), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(tips.SuppressBox()->isChecked());
   EXPECT_EQ(ReadSetting("tip"), "0010000");
   // The box keeps its state when another tip shows; only a click changes a flag.
-  tips.ShowTip(1);
+  tips.ShowTip(TTip::CharacterTooSmall);
   EXPECT_TRUE(tips.SuppressBox()->isChecked());
-  EXPECT_FALSE(tips.Suppressed(1));
+  EXPECT_FALSE(tips.Suppressed(TTip::CharacterTooSmall));
   QTest::mouseClick(tips.SuppressBox(), Qt::LeftButton, {}, QPoint(5, 5));  // unticks: tip 1 stays
   QTest::mouseClick(tips.SuppressBox(), Qt::LeftButton, {}, QPoint(5, 5));  // ticks tip 1
   EXPECT_EQ(ReadSetting("tip"), "0110000");
 
   const int shown = tips.ShownCount();
-  tips.ShowTip(2);
+  tips.ShowTip(TTip::NothingSelected);
   EXPECT_EQ(tips.ShownCount(), shown);
-  EXPECT_EQ(tips.LastShownTip(), 2);
+  EXPECT_EQ(tips.LastShownTip(), TTip::NothingSelected);
   THinweisForm again;  // a new run reads the flags back
-  EXPECT_TRUE(again.Suppressed(1));
-  EXPECT_TRUE(again.Suppressed(2));
-  EXPECT_FALSE(again.Suppressed(0));
+  EXPECT_TRUE(again.Suppressed(TTip::CharacterTooSmall));
+  EXPECT_TRUE(again.Suppressed(TTip::NothingSelected));
+  EXPECT_FALSE(again.Suppressed(TTip::HowToContinue));
 }
 
 // --- progress window ----------------------------------------------------------

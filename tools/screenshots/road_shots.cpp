@@ -48,7 +48,7 @@ void SmallWindows(const ShotSettings& s) {
   gauge.SetMaximum(100);
   WriteSetting("tip", "0000000");
   THinweisForm freshTips;
-  freshTips.ShowTip(0);
+  freshTips.ShowTip(TTip::HowToContinue);
   TZorDataDlg& dataDlg = *App().zorDataDlg;
   dataDlg.SetPrompt(QString::fromStdString(LoadText(1505)));
   dataDlg.SetAllowNew(true);

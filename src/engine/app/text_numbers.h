@@ -6,6 +6,14 @@ namespace zor::text {
 
 inline constexpr int kProductName = 90;      // "Zorbalin"
 inline constexpr int kVersion = 91;          // "2.0 "
+// Tables read row by row from their first number on.
+inline constexpr int kFoundryCodes = 100;     // code and name, up to a "---" row
+inline constexpr int kFoundryPictures = 300;  // name ";" picture, up to an empty text
+// The search's settings, decimal numbers kept as texts.
+inline constexpr int kSimilarityThresholds = 500;  // 4 x 4, row by row
+inline constexpr int kNearBestMargin = 517;
+inline constexpr int kMinCharWidth = 518;
+inline constexpr int kTopClassMargin = 520;
 inline constexpr int kLanguage = 1000;       // the edition's language letter
 inline constexpr int kCompareWithCharacter = 1001;
 inline constexpr int kConclusion = 1003;
@@ -17,6 +25,7 @@ inline constexpr int kAboutLicence = 1011;
 inline constexpr int kAboutCopyright = 1012;
 inline constexpr int kUntitled = 1020;
 inline constexpr int kAllCharacters = 1021;  // " all ", a conclusion entry found in every character
+inline constexpr int kNoMatchingTypeface = 1022;
 inline constexpr int kSameDesignAs = 1023;
 inline constexpr int kOpticalSizes = 1024;
 inline constexpr int kInstallCommand = 1025;
@@ -35,6 +44,8 @@ inline constexpr int kMarkedCharacters = 1041;
 inline constexpr int kAnalysingCharacter = 1045;  // "Analysing character '%s'"
 inline constexpr int kAbortButton = 1046;
 inline constexpr int kTurning = 1050;
+inline constexpr int kUndo = 1100;
+inline constexpr int kRedo = 1101;  // also the base of the undoable operations' names
 inline constexpr int kOk = 1200;
 inline constexpr int kAbort = 1201;
 inline constexpr int kHelp = 1202;
@@ -68,10 +79,14 @@ inline constexpr int kStraightenItem = 2111;
 inline constexpr int kFindCharactersItem = 2112;
 inline constexpr int kNoLinesToStraighten = 2120;
 inline constexpr int kNothingRead = 2121;
-// The tips' texts: each runs from its first number up to a "#" line.
+// The tips' texts: each runs from its first number up to a "#" line. The
+// tip window shows the too-small tip from its heading on; the command line
+// leaves the heading out.
+inline constexpr int kTipCharacterTooSmallHeading = 3001;  // "Attention !"
 inline constexpr int kTipCharacterTooSmall = 3020;
 inline constexpr int kTipCharacterTooSmallEnd = 3030;
 inline constexpr int kTipNothingSelected = 3100;
 inline constexpr int kTipNothingSelectedEnd = 3110;
+inline constexpr int kTipHowToContinue = 3200;
 
 }  // namespace zor::text

@@ -1,3 +1,4 @@
+#include "engine/app/text_numbers.h"
 #include "engine/database/foundries.h"
 
 #include <memory>
@@ -10,10 +11,8 @@ namespace zor {
 
 namespace {
 
-constexpr int kCodeTableFirst = 100;
 constexpr int kNameScanLast = 200;
 constexpr int kCodeScanLast = 500;
-constexpr int kPictureListFirst = 300;
 constexpr int kLastTextNumber = 65535;
 const std::string kEndMarker = "---";
 
@@ -29,7 +28,7 @@ std::shared_ptr<const Rows> DatabaseRows() {
 }
 
 std::string TableName(const std::string& key, const TextTable& texts, bool& found) {
-  for (int n = kCodeTableFirst; n <= kNameScanLast; ++n) {
+  for (int n = text::kFoundryCodes; n <= kNameScanLast; ++n) {
     const std::string row = texts.Text(n);
     const std::string head = row.substr(0, 3);
     if (head == kEndMarker) break;
@@ -54,7 +53,7 @@ std::string FoundryName(const std::string& code, const TextTable& texts) {
 }
 
 std::string FoundryCode(const std::string& name, const TextTable& texts) {
-  for (int n = kCodeTableFirst; n <= kCodeScanLast; ++n) {
+  for (int n = text::kFoundryCodes; n <= kCodeScanLast; ++n) {
     const std::string row = texts.Text(n);
     const std::string head = row.substr(0, 3);
     if (head == kEndMarker) break;
@@ -71,7 +70,7 @@ std::string FoundrySuffix(const std::string& code, const TextTable& texts) {
 }
 
 std::string FoundryPictureName(const std::string& displayName, const TextTable& texts) {
-  for (int n = kPictureListFirst; n <= kLastTextNumber; ++n) {
+  for (int n = text::kFoundryPictures; n <= kLastTextNumber; ++n) {
     const std::string row = texts.Text(n);
     if (row.empty()) break;
     const std::size_t semi = row.find(';');
@@ -90,7 +89,7 @@ std::string FoundryPictureName(const std::string& displayName) {
 
 std::vector<FoundryRow> FoundryTableRows(const TextTable& texts) {
   std::vector<FoundryRow> rows;
-  for (int n = kCodeTableFirst; n <= kCodeScanLast; ++n) {
+  for (int n = text::kFoundryCodes; n <= kCodeScanLast; ++n) {
     const std::string row = texts.Text(n);
     if (row.empty()) continue;
     const std::string head = row.substr(0, 3);

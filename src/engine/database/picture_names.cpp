@@ -1,6 +1,7 @@
 // Where a font's picture and a foundry's text picture lie in a database.
 #include <optional>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
 #include "engine/database/database_layout.h"
@@ -9,7 +10,6 @@ namespace zor {
 
 namespace {
 
-constexpr int kLanguageText = 1000;
 
 std::string TrimTrailingBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -45,7 +45,7 @@ std::string TDatabase::PictureFileName(const TFontEntry& entry) const {
 std::string TDatabase::TextPictureFileName(const std::string& name, const TextTable& texts) const {
   const auto safe = SafeComponent(name);
   if (!safe) return {};
-  const auto language = SafeComponent(texts.Text(kLanguageText));
+  const auto language = SafeComponent(texts.Text(text::kLanguage));
   if (language) {
     const std::string p = ResolvePath(dir_, std::string(kTextFolderName) + "/" + *language + "/" + *safe + ".BMP");
     if (FileExists(p)) return p;

@@ -1,3 +1,4 @@
+#include "engine/app/text_numbers.h"
 #include "engine/recognition/thresholds.h"
 
 #include <algorithm>
@@ -49,11 +50,11 @@ TThresholds LoadThresholds(const TextTable& texts) {
   for (int row = 1; row <= 4; ++row)
     for (int col = 1; col <= 4; ++col)
       t.SimilarityThresholds[row - 1][col - 1] =
-          ParseDecimalText(texts, 500 + 4 * (row - 1) + (col - 1));
-  t.NearBestMargin = ParseDecimalText(texts, 517);
-  const long long width = LeadingInteger(texts.Text(518));
+          ParseDecimalText(texts, text::kSimilarityThresholds + 4 * (row - 1) + (col - 1));
+  t.NearBestMargin = ParseDecimalText(texts, text::kNearBestMargin);
+  const long long width = LeadingInteger(texts.Text(text::kMinCharWidth));
   t.MinCharWidth = static_cast<int>(std::clamp<long long>(width, -1000000000LL, 1000000000LL));
-  t.TopClassMargin = ParseDecimalText(texts, 520);
+  t.TopClassMargin = ParseDecimalText(texts, text::kTopClassMargin);
   return t;
 }
 

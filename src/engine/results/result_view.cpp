@@ -1,3 +1,4 @@
+#include "engine/app/text_numbers.h"
 #include "engine/results/result_view.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ std::string TResultView::ListRowText(const TDatabase& db, int i, const TextTable
 }
 
 std::vector<std::string> TResultView::MemoLines(const TDatabase& db, const TextTable& texts) const {
-  if (EntryColour(0) == kRed) return {texts.Text(kNotFoundText)};
+  if (EntryColour(0) == kRed) return {texts.Text(text::kNoMatchingTypeface)};
   std::vector<std::string> lines{FormatSimilarity(Entry(0).Distance)};
   for (const int i : TiedEntries()) lines.push_back(RowText(db, i, false, texts));
   return lines;

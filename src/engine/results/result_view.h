@@ -72,6 +72,5 @@ class TResultView {
 TFontEntry ReadFontEntryOrEmpty(const TDatabase& db, std::int32_t n);
 
 inline constexpr std::size_t kListRowWidth = 200;
-inline constexpr int kNotFoundText = 1022;
 
 }  // namespace zor

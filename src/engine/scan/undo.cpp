@@ -1,3 +1,4 @@
+#include "engine/app/text_numbers.h"
 #include "engine/scan/undo.h"
 
 #include <utility>
@@ -5,13 +6,6 @@
 #include "engine/app/text_table.h"
 
 namespace zor {
-namespace {
-
-constexpr int kUndoText = 1100;
-constexpr int kRedoText = 1101;  // also the base of the kinds' names
-
-}  // namespace
-
 TUndoHandler::TUndoHandler(IUndoMenu* menu) : menu_(menu) {}
 
 TUndoHandler::~TUndoHandler() {
@@ -50,8 +44,8 @@ void TUndoHandler::Exchange(Picture& current) {
 }
 
 std::string TUndoHandler::Caption() const {
-  std::string caption = LoadText(undone_ ? kRedoText : kUndoText) + " ";
-  if (kind_ != ukNone) caption += LoadText(kRedoText + kind_);
+  std::string caption = LoadText(undone_ ? text::kRedo : text::kUndo) + " ";
+  if (kind_ != ukNone) caption += LoadText(text::kRedo + kind_);
   return caption;
 }
 

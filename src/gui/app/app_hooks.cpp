@@ -66,7 +66,7 @@ void TRecognitionWindows::RunFinished() {
   SetMainWindowEnabled(true);
 }
 void TRecognitionWindows::Tip(TTip tip) {
-  if (App().tips) App().tips->ShowTip(static_cast<int>(tip));
+  if (App().tips) App().tips->ShowTip(tip);
 }
 void TRecognitionWindows::SelectionConsumed() {
   if (App().currentScan) App().currentScan->ClearSelection();

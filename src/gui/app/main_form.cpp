@@ -33,10 +33,6 @@
 
 namespace zor {
 
-namespace {
-constexpr int kStartTip = 0;
-}  // namespace
-
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   TZorApp& app = App();
   app.mainForm = this;
@@ -172,7 +168,7 @@ void TMainForm::Activate() {
 
   FileNewItemClick();
   QTimer::singleShot(0, this, [] {
-    if (App().tips) App().tips->ShowTip(kStartTip);
+    if (App().tips) App().tips->ShowTip(TTip::HowToContinue);
   });
 }
 

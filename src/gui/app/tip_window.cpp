@@ -17,7 +17,9 @@ namespace zor {
 namespace {
 bool g_modalOff = false;
 
-constexpr int kTipFirstText[] = {3200, 3001, 3100};
+// The first text of each tip, by TTip.
+constexpr int kTipFirstText[] = {text::kTipHowToContinue, text::kTipCharacterTooSmallHeading,
+                                  text::kTipNothingSelected};
 constexpr int kTipCount = 3;
 constexpr const char* kTipKey = "tip";
 constexpr const char* kNoFlags = "0000000";
@@ -25,6 +27,12 @@ constexpr const char* kNoFlags = "0000000";
 // From the first text on, every text up to "#" that is not empty, one line
 // each. Numbers the table lacks read as empty and are skipped; the end of
 // the number range ends a table without "#".
+// The tip's place in the texts and the flags; kTipCount for none.
+int TipIndex(std::optional<TTip> tip) {
+  const int i = tip ? static_cast<int>(*tip) : kTipCount;
+  return i >= 0 && i < kTipCount ? i : kTipCount;
+}
+
 std::string TipText(int first) {
   std::string text;
   for (int n = first; n <= 65535; ++n) {
@@ -63,8 +71,9 @@ THinweisForm::THinweisForm(QWidget* parent)
   suppress_ = new QCheckBox(QString::fromStdString(LoadText(text::kSuppressTip)), lower);
   suppress_->setGeometry(112, 14, 301, 17);
   connect(suppress_, &QCheckBox::clicked, this, [this](bool checked) {
-    if (lastTip_ < 0 || lastTip_ >= kTipCount) return;
-    suppressed_[std::size_t(lastTip_)] = checked;
+    const int i = TipIndex(lastTip_);
+    if (i == kTipCount) return;
+    suppressed_[std::size_t(i)] = checked;
     WriteFlags();
   });
 
@@ -91,14 +100,16 @@ std::string THinweisForm::FlagsText(const std::vector<bool>& suppressed) {
   return value;
 }
 
-bool THinweisForm::Suppressed(int tip) const {
-  return tip >= 0 && tip < kTipCount && suppressed_[std::size_t(tip)];
+bool THinweisForm::Suppressed(TTip tip) const {
+  const int i = TipIndex(tip);
+  return i < kTipCount && suppressed_[std::size_t(i)];
 }
 
-void THinweisForm::ShowTip(int tip) {
+void THinweisForm::ShowTip(TTip tip) {
   lastTip_ = tip;
-  if (tip < 0 || tip >= kTipCount || Suppressed(tip)) return;
-  const std::string& text = tips_[std::size_t(tip)];
+  const int i = TipIndex(tip);
+  if (i == kTipCount || Suppressed(tip)) return;
+  const std::string& text = tips_[std::size_t(i)];
   if (!text.empty()) memo_->setPlainText(QString::fromStdString(text));
   lastText_ = memo_->toPlainText();
   ++shownCount_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,14 @@ class THinweisForm : public QDialog {
   explicit THinweisForm(QWidget* parent = nullptr);
 
   // Shows tip `tip` modally unless the user suppressed it.
-  void ShowTip(int tip);
+  void ShowTip(TTip tip);
 
   // Each tip's text: from its first text up to "#", empty texts skipped,
   // one line each.
   const std::vector<std::string>& Tips() const { return tips_; }
-  bool Suppressed(int tip) const;
-  // The last tip shown (or recorded when dialogs do not block); -1 none.
-  int LastShownTip() const { return lastTip_; }
+  bool Suppressed(TTip tip) const;
+  // The last tip shown (or recorded when dialogs do not block), if any.
+  std::optional<TTip> LastShownTip() const { return lastTip_; }
   QString LastShownText() const { return lastText_; }
   // How often a tip was shown (suppressed ones not counted).
   int ShownCount() const { return shownCount_; }
@@ -47,7 +48,7 @@ class THinweisForm : public QDialog {
   QCheckBox* suppress_ = nullptr;
   std::vector<std::string> tips_;
   std::vector<bool> suppressed_;
-  int lastTip_ = -1;
+  std::optional<TTip> lastTip_;
   int shownCount_ = 0;
   QString lastText_;
 };

@@ -20,7 +20,6 @@
 namespace zor {
 
 namespace {
-constexpr int kPictureListFirst = 300;
 constexpr int kPictureListLast = 999;  // the list ends at its first empty text long before
 }  // namespace
 
@@ -75,7 +74,7 @@ void THerstellDlg::FormActivate() {
   if (filled_) return;
   filled_ = true;
   QStringList names;
-  for (int n = kPictureListFirst; n <= kPictureListLast; ++n) {
+  for (int n = text::kFoundryPictures; n <= kPictureListLast; ++n) {
     const std::string row = LoadText(n);
     if (row.empty()) break;
     names.push_back(QString::fromStdString(row.substr(0, row.find(';'))));

@@ -172,7 +172,7 @@ void TResultFrm::BuildLists() {
       image1_->hide();
       panel1_->hide();
       memo1_->hide();
-      notFoundLabel_->setText(Text(kNotFoundText));
+      notFoundLabel_->setText(Text(text::kNoMatchingTypeface));
       panel3_->setAutoFillBackground(true);
       QPalette red = panel3_->palette();
       red.setColor(QPalette::Window, Qt::red);
