@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/core/char_index.h"
 #include "engine/scan/text_segmentation.h"
@@ -18,6 +19,7 @@
 #include "gui/app/settings.h"
 #include "gui/app/start_up.h"
 #include "gui/app/tip_window.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/app/zor_data_dlg.h"
 #include "gui/recognition/tool_palette.h"
@@ -44,13 +46,13 @@ void SmallWindows(const ShotSettings& s) {
   TInsertCDDialog prompt;
   TGauge& gauge = *App().progress;
   gauge.Reset();
-  gauge.SetMessage(LoadText(1500));
+  gauge.SetMessage(LoadText(text::kGeneratingPatterns));
   gauge.SetMaximum(100);
   WriteSetting("tip", "0000000");
   THinweisForm freshTips;
   freshTips.ShowTip(TTip::HowToContinue);
   TZorDataDlg& dataDlg = *App().zorDataDlg;
-  dataDlg.SetPrompt(QString::fromStdString(LoadText(1505)));
+  dataDlg.SetPrompt(Text(text::kChoosePrivateDatabase));
   dataDlg.SetAllowNew(true);
   dataDlg.SetDirectory(QString::fromStdString(s.data));
   QList<QWidget*> small = {&logo, &freshTips, App().options, &gauge, &prompt, &dataDlg};

@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 
 // The resources are linked from a static library: register them before use,
 // since nothing references them otherwise.
@@ -47,21 +47,21 @@ TFLogo::TFLogo(QWidget* parent)
   image_->setPixmap(QPixmap(QStringLiteral(":/about/about.png")));
 
   label1_ = SmallWhiteLabel(
-      QString::fromStdString(LoadText(text::kAboutProgram) + " " + LoadText(text::kVersion) + LoadText(text::kLanguage)), this);
+      Text(text::kAboutProgram) + " " + Text(text::kVersion) + Text(text::kLanguage), this);
   label1_->setGeometry(8, 336, 329, 11);
   // The licence text needs four lines: a pixel smaller than the others and
   // a few pixels taller than its place, so that none is cut off.
-  label2_ = SmallWhiteLabel(QString::fromStdString(LoadText(text::kAboutLicence)), this);
+  label2_ = SmallWhiteLabel(Text(text::kAboutLicence), this);
   QFont licence = label2_->font();
   licence.setPixelSize(8);
   label2_->setFont(licence);
   label2_->setGeometry(8, 348, 329, 36);
   label2_->setWordWrap(true);
   label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label3_ = SmallWhiteLabel(QString::fromStdString(LoadText(text::kAboutCopyright)), this);
+  label3_ = SmallWhiteLabel(Text(text::kAboutCopyright), this);
   label3_->setGeometry(8, 384, 335, 13);
 
-  auto* ok = new QPushButton(QString::fromStdString(LoadText(text::kOk)), this);
+  auto* ok = new QPushButton(Text(text::kOk), this);
   ok->setGeometry(120, 408, 89, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "gui/app/tip_window.h"
+#include "gui/app/window_text.h"
 
 namespace zor {
 
@@ -19,7 +19,7 @@ void ShowError(QWidget* parent, const std::exception& e) {
   const QString message = QString::fromUtf8(e.what());
   LastError() = message;
   if (ModalDialogsOffForTests()) return;
-  QMessageBox::critical(parent, QString::fromStdString(LoadText(text::kProductName)), message);
+  QMessageBox::critical(parent, Text(text::kProductName), message);
 }
 
 QString LastErrorMessage() { return LastError(); }

@@ -10,7 +10,6 @@
 #include <QPrinter>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "engine/core/errors.h"
 #include "gui/app/about_window.h"
 #include "gui/app/error_box.h"
@@ -18,6 +17,7 @@
 #include "gui/app/option_dialog.h"
 #include "gui/app/peer_windows.h"
 #include "gui/app/settings.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/results/report_form.h"
 
@@ -57,7 +57,7 @@ QString TMainForm::SaveAsPreset(const QString& name) {
 }
 
 QString TMainForm::RunOpenDialog(const QString& directory) {
-  QFileDialog dialog(this, QString::fromStdString(LoadText(text::kOpen)).remove(QLatin1Char('&')),
+  QFileDialog dialog(this, Text(text::kOpen).remove(QLatin1Char('&')),
                      directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -67,7 +67,7 @@ QString TMainForm::RunOpenDialog(const QString& directory) {
 }
 
 QString TMainForm::RunSaveDialog(const QString& preset) {
-  QFileDialog dialog(this, QString::fromStdString(LoadText(text::kSaveAs)).remove(QLatin1Char('&')));
+  QFileDialog dialog(this, Text(text::kSaveAs).remove(QLatin1Char('&')));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("Windows Bitmap (*.bmp)"));
@@ -80,7 +80,7 @@ QString TMainForm::RunSaveDialog(const QString& preset) {
 void TMainForm::NewScanWindow(const QString& name) {
   if (TScanForm* old = App().currentScan) delete Holder(old);
   auto* scan = new TScanForm();
-  scan->setWindowTitle(name.isEmpty() ? QString::fromStdString(LoadText(text::kUntitled)) : name);
+  scan->setWindowTitle(name.isEmpty() ? Text(text::kUntitled) : name);
   AddChild(scan);
   if (!name.isEmpty()) Guarded(this, [&] { scan->OpenPicture(name); });
   UpdateMenus();

@@ -8,31 +8,31 @@
 #include <QVBoxLayout>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 
 namespace zor {
 
 TInsertCDDialog::TInsertCDDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setFixedSize(271, 87);
-  setWindowTitle(QString::fromStdString(LoadText(text::kProductName)));
+  setWindowTitle(Text(text::kProductName));
 
   auto* upper = new QFrame(this);
   upper->setGeometry(0, 0, 271, 87 - 41);
   upper->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   upper->setLineWidth(2);
   auto* layout = new QVBoxLayout(upper);
-  label1_ = new QLabel(QString::fromStdString(LoadText(text::kInsertCd)), upper);
+  label1_ = new QLabel(Text(text::kInsertCd), upper);
   label1_->setAlignment(Qt::AlignCenter);
   label1_->setWordWrap(true);
   layout->addWidget(label1_);
 
   auto* lower = new QFrame(this);
   lower->setGeometry(0, 87 - 41, 271, 41);
-  ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), lower);
+  ok_ = new QPushButton(Text(text::kOk), lower);
   ok_->setGeometry(40, 6, 89, 29);
   ok_->setDefault(true);
-  abort_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), lower);
+  abort_ = new QPushButton(Text(text::kAbort), lower);
   abort_->setGeometry(143, 6, 89, 29);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(abort_, &QPushButton::clicked, this, &QDialog::reject);

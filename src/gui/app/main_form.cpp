@@ -28,6 +28,7 @@
 #include "gui/app/peer_windows.h"
 #include "gui/app/settings.h"
 #include "gui/app/tip_window.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "platform/install/install_layout.h"
 
@@ -83,9 +84,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   app.database.SetDataDirectory(location.directory);
   UseFoundriesOf(location.directory);
 
-  setWindowTitle(QString::fromStdString(LoadText(text::kProductName) + " " + LoadText(text::kVersion) + LoadText(text::kLanguage)));
+  setWindowTitle(Text(text::kProductName) + " " + Text(text::kVersion) + Text(text::kLanguage));
   CreateMenus();
-  printer_->setDocName(QString::fromStdString(LoadText(text::kProductName)));
+  printer_->setDocName(Text(text::kProductName));
 
   app.reportWindow = nullptr;
   app.databaseWindow = nullptr;

@@ -12,9 +12,9 @@
 #include <QMimeData>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "gui/app/main_form.h"
 #include "gui/app/peer_windows.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/generator/generator_command.h"
 #include "gui/scan/scan_form.h"
@@ -46,7 +46,7 @@ QMenu* Menu(QMenuBar* bar, const char* name, int tag) {
 void LoadCaptions(const QList<QAction*>& actions) {
   for (QAction* a : actions) {
     const int tag = a->property(kTagProperty).toInt();
-    if (tag > 0) a->setText(QString::fromStdString(LoadText(tag)));
+    if (tag > 0) a->setText(Text(tag));
     if (QMenu* sub = a->menu()) LoadCaptions(sub->actions());
   }
 }

@@ -9,8 +9,8 @@
 #include <QScreen>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "gui/app/settings.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 
 namespace zor {
@@ -21,8 +21,6 @@ constexpr int kWidth = 409;
 constexpr int kNumbersHeight = 116;
 constexpr int kIdentifyHeight = 56;
 
-QString Text(int number) { return QString::fromStdString(LoadText(number)); }
-
 QComboBox* NumberList(QWidget* parent, int last) {
   auto* box = new QComboBox(parent);
   for (int i = 1; i <= last; ++i) box->addItem(QString::number(i));
@@ -31,18 +29,18 @@ QComboBox* NumberList(QWidget* parent, int last) {
 }  // namespace
 
 TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(text::kOptionsTitle)));
+  setWindowTitle(Text(text::kOptionsTitle));
   setFixedSize(kWidth, kNumbersHeight + kIdentifyHeight);
   QFont f = font();
   f.setBold(true);
   f.setPointSize(8);
   setFont(f);
 
-  auto* label1 = new QLabel(QString::fromStdString(LoadText(text::kFontsToSearch)), this);
+  auto* label1 = new QLabel(Text(text::kFontsToSearch), this);
   label1->move(16, 16);
   combo1_ = NumberList(this, 40);
   combo1_->setGeometry(320, 8, 69, 21);
-  auto* label2 = new QLabel(QString::fromStdString(LoadText(text::kFontsInConclusion)), this);
+  auto* label2 = new QLabel(Text(text::kFontsInConclusion), this);
   label2->move(16, 40);
   combo2_ = NumberList(this, 61);
   combo2_->setGeometry(320, 40, 69, 21);
@@ -58,10 +56,10 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent) {
 
   auto* bottom = new QFrame(this);
   bottom->setGeometry(0, kNumbersHeight + kIdentifyHeight - 41, kWidth, 41);
-  ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), bottom);
+  ok_ = new QPushButton(Text(text::kOk), bottom);
   ok_->setGeometry(104, 7, 93, 27);
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), bottom);
+  cancel_ = new QPushButton(Text(text::kAbort), bottom);
   cancel_->setGeometry(212, 7, 93, 27);
   connect(ok_, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

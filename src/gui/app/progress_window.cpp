@@ -11,7 +11,7 @@
 #include <QScreen>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 #include "platform/qt/qt_colour.h"
 
 namespace zor {
@@ -49,7 +49,7 @@ TGauge::TGauge(QWidget* parent)
   bar_ = new TGaugeBar(panel1);
   bar_->setGeometry(4, 4, 201, 9);
 
-  abort_ = new QPushButton(QString::fromStdString(LoadText(text::kAbortButton)), this);
+  abort_ = new QPushButton(Text(text::kAbortButton), this);
   abort_->setGeometry(79, 64, 101, 29);
   abort_->setDefault(true);
   connect(abort_, &QPushButton::clicked, this, [this] { aborted_ = true; });

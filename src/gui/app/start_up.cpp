@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "gui/app/main_form.h"
 #include "gui/app/option_dialog.h"
 #include "gui/app/peer_windows.h"
 #include "gui/app/progress_window.h"
 #include "gui/app/tip_window.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/app/zor_data_dlg.h"
 
@@ -17,7 +17,7 @@ namespace zor {
 bool CreatePermanentWindows() {
   TZorApp& app = App();
   app.handles.ClearAll();
-  QCoreApplication::setApplicationName(QString::fromStdString(LoadText(text::kProductName)));
+  QCoreApplication::setApplicationName(Text(text::kProductName));
 
   auto* main = new TMainForm();
   if (main->StartCancelled()) {

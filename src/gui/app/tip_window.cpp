@@ -11,6 +11,7 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "gui/app/settings.h"
+#include "gui/app/window_text.h"
 
 namespace zor {
 
@@ -52,7 +53,7 @@ bool ModalDialogsOffForTests() { return g_modalOff; }
 THinweisForm::THinweisForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-  setWindowTitle(QString::fromStdString(LoadText(text::kTipTitle)));
+  setWindowTitle(Text(text::kTipTitle));
   setFixedSize(427, 273);
 
   auto* upper = new QFrame(this);
@@ -64,11 +65,11 @@ THinweisForm::THinweisForm(QWidget* parent)
 
   auto* lower = new QFrame(this);
   lower->setGeometry(0, 273 - 45, 427, 45);
-  auto* ok = new QPushButton(QString::fromStdString(LoadText(text::kOk)), lower);
+  auto* ok = new QPushButton(Text(text::kOk), lower);
   ok->setGeometry(8, 8, 89, 29);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  suppress_ = new QCheckBox(QString::fromStdString(LoadText(text::kSuppressTip)), lower);
+  suppress_ = new QCheckBox(Text(text::kSuppressTip), lower);
   suppress_->setGeometry(112, 14, 301, 17);
   connect(suppress_, &QCheckBox::clicked, this, [this](bool checked) {
     const int i = TipIndex(lastTip_);

@@ -10,9 +10,9 @@
 
 #include "engine/app/data_directory.h"
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
 #include "engine/generator/database_creation.h"
 #include "gui/app/error_box.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 
 namespace zor {
@@ -59,13 +59,13 @@ TZorDataDlg::TZorDataDlg(QWidget* parent)
   auto* panel = new QFrame(this);
   panel->setGeometry(317 - 115, 0, 115, 271);
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  okBtn_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), panel);
+  okBtn_ = new QPushButton(Text(text::kOk), panel);
   okBtn_->setGeometry(13, 16, 89, 33);
   okBtn_->setDefault(true);
-  newBtn_ = new QPushButton(QString::fromStdString(LoadText(text::kNewDatabase)), panel);
+  newBtn_ = new QPushButton(Text(text::kNewDatabase), panel);
   newBtn_->setGeometry(13, 56, 89, 33);
   newBtn_->hide();
-  cancelBtn_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), panel);
+  cancelBtn_ = new QPushButton(Text(text::kAbort), panel);
   cancelBtn_->setGeometry(13, 96, 89, 33);
   connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);

@@ -27,6 +27,7 @@
 #include "engine/results/source_text.h"
 #include "gui/app/busy_cursor.h"
 #include "gui/app/error_box.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
 #include "platform/qt/image_io.h"
@@ -102,7 +103,7 @@ class UpperCase : public QValidator {
 }  // namespace
 
 TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(text::kDatabaseTitle)));
+  setWindowTitle(Text(text::kDatabaseTitle));
 
   scrollBox_ = new QScrollArea(this);
   scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
@@ -137,11 +138,11 @@ TDataBase::TDataBase(QWidget* parent) : QWidget(parent) {
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("Panel1"));
   panel->setFixedHeight(kPanelHeight);
-  sourceButton_ = new QPushButton(QString::fromStdString(LoadText(text::kTypeFoundryButton)), panel);
+  sourceButton_ = new QPushButton(Text(text::kTypeFoundryButton), panel);
   sourceButton_->setObjectName(QStringLiteral("SourceButton"));
-  button1_ = new QPushButton(QString::fromStdString(LoadText(text::kSearchButton)), panel);
+  button1_ = new QPushButton(Text(text::kSearchButton), panel);
   button1_->setObjectName(QStringLiteral("Button1"));
-  button2_ = new QPushButton(QString::fromStdString(LoadText(text::kSearchAgainButton)), panel);
+  button2_ = new QPushButton(Text(text::kSearchAgainButton), panel);
   button2_->setObjectName(QStringLiteral("Button2"));
   edit_ = new QLineEdit(panel);
   edit_->setObjectName(QStringLiteral("Edit1"));

@@ -14,6 +14,7 @@
 #include "engine/app/text_numbers.h"
 #include "engine/app/text_table.h"
 #include "engine/database/foundries.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
 
@@ -24,7 +25,7 @@ constexpr int kPictureListLast = 999;  // the list ends at its first empty text 
 }  // namespace
 
 THerstellDlg::THerstellDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(text::kTypeFoundryTitle)));
+  setWindowTitle(Text(text::kTypeFoundryTitle));
   QFont f(QStringLiteral("Sans Serif"), 8);
   f.setStyleHint(QFont::SansSerif);
   f.setBold(true);
@@ -34,12 +35,12 @@ THerstellDlg::THerstellDlg(QWidget* parent) : QDialog(parent) {
   list_->setObjectName(QStringLiteral("ListBox"));
   list_->setUniformItemSizes(true);
   list_->setStyleSheet(QStringLiteral("QListWidget::item { height: 13px; }"));
-  ok_ = new QPushButton(QString::fromStdString(LoadText(text::kOk)), this);
+  ok_ = new QPushButton(Text(text::kOk), this);
   ok_->setObjectName(QStringLiteral("OKBtn"));
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QString::fromStdString(LoadText(text::kAbort)), this);
+  cancel_ = new QPushButton(Text(text::kAbort), this);
   cancel_->setObjectName(QStringLiteral("CancelBtn"));
-  help_ = new QPushButton(QString::fromStdString(LoadText(text::kHelp)), this);
+  help_ = new QPushButton(Text(text::kHelp), this);
   help_->setObjectName(QStringLiteral("HelpBtn"));
   help_->setVisible(false);
 

@@ -3,14 +3,14 @@
 #include <QPainter>
 
 #include "engine/app/text_numbers.h"
-#include "engine/app/text_table.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "platform/qt/image_io.h"
 
 namespace zor {
 
 TCharFrm::TCharFrm(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(text::kCharacterTitle)));
+  setWindowTitle(Text(text::kCharacterTitle));
   App().charWindow = this;
   // Keep whatever else listens to the buffer and add the repaint to it.
   previousOnChanged_ = App().marked.onChanged;

@@ -20,6 +20,7 @@
 #include "engine/results/report_text.h"
 #include "gui/app/error_box.h"
 #include "gui/app/settings.h"
+#include "gui/app/window_text.h"
 #include "gui/app/zor_app.h"
 #include "gui/database/picture_windows.h"
 #include "gui/results/font_notes_pane.h"
@@ -55,7 +56,7 @@ QFont PrintFont() {
 
 TReportForm::TReportForm(QWidget* parent) : QWidget(parent) {
   App().reportWindow = this;
-  setWindowTitle(QString::fromStdString(LoadText(text::kReportTitle)));
+  setWindowTitle(Text(text::kReportTitle));
   resize(263, 160);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName(QStringLiteral("Memo1"));
