@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,24 @@
 namespace zor {
 namespace {
 
-// Records what a session tells, in order.
+using Log = std::vector<std::string>;
+
+// Records what a session tells.
 struct Recorder : ISessionObserver {
-  std::vector<std::string> log;
+  Log log;
   void ResultAvailable(bool a) override { log.push_back(std::string("ResultAvailable ") + (a ? "1" : "0")); }
   void SlotsChanged() override { log.push_back("SlotsChanged"); }
   void Tip(TTip t) override { log.push_back("Tip " + std::to_string(int(t))); }
   void SelectionConsumed() override { log.push_back("SelectionConsumed"); }
   void Warning(const std::string& w) override { log.push_back("Warning " + w); }
 };
+
+// The events told, in no order: for events observers take one by one,
+// whose order decides nothing they show.
+Log Unordered(Log log) {
+  std::sort(log.begin(), log.end());
+  return log;
+}
 
 // A white page with two black blocks, tall enough not to be "too small":
 // (10..30, 10..110) and (50..60, 10..110).
@@ -63,16 +73,18 @@ TEST_F(SessionTest, AClickThenANameStoresTheCharacterAndUsesUpTheSelection) {
   // The selection is gone with the character it gave.
   EXPECT_FALSE(session.Selection().HasRegion());
   EXPECT_FALSE(session.Marked().HasMarkedCharacter());
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"ResultAvailable 1", "SelectionConsumed"}));
+  EXPECT_EQ(Unordered(rec.log), Unordered({"ResultAvailable 1", "SelectionConsumed"}));
 }
 
 TEST_F(SessionTest, NamingWithoutASelectionShowsTheNothingSelectedTip) {
   session.SetPage(TwoBlocks());
   rec.log.clear();
   session.Click(80, 50, scReplace);  // paper
+  EXPECT_EQ(rec.log, (Log{"Warning no ink at 80,50"}));
+  rec.log.clear();
   EXPECT_EQ(session.Name(CharIndex('b')), srNothingSelected);
   EXPECT_TRUE(session.Named().empty());
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"Warning no ink at 80,50", "Tip 2"}));
+  EXPECT_EQ(rec.log, (Log{"Tip 2"}));
 }
 
 TEST_F(SessionTest, ATakenSlotOrASelectionNamedBeforeIsNotStoredAgain) {
@@ -85,10 +97,11 @@ TEST_F(SessionTest, ATakenSlotOrASelectionNamedBeforeIsNotStoredAgain) {
   // The same block once more under another letter.
   session.SetContext("mark 'b'");
   session.Click(15, 15, scReplace);
+  rec.log.clear();
   EXPECT_EQ(session.Name(CharIndex('b')), srOccupied);
   EXPECT_EQ(session.Finder().SlotState(CharIndex('b')), chsEmpty);
   EXPECT_EQ(session.Named().size(), 1u);
-  EXPECT_EQ(rec.log.back(), "Warning mark 'b': this selection is named 'a' already; it is not named 'b' too");
+  EXPECT_EQ(rec.log, (Log{"Warning mark 'b': this selection is named 'a' already; it is not named 'b' too"}));
 }
 
 TEST_F(SessionTest, ForgettingEmptiesTheSlotAndANewPageStartsOver) {
@@ -115,8 +128,10 @@ TEST_F(SessionTest, AClickOnPaperThatTheThresholdMadeInkSelectsNothing) {
   rec.log.clear();
   session.ClickInk(2, 2, scReplace);
   EXPECT_FALSE(session.Selection().HasRegion());
+  EXPECT_EQ(rec.log, (Log{"Tip 2"}));
+  rec.log.clear();
   EXPECT_EQ(session.Name(CharIndex('a')), srNothingSelected);
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"Tip 2", "Tip 2"}));
+  EXPECT_EQ(rec.log, (Log{"Tip 2"}));
   // A character on the same page is taken as before.
   MonoBitmap letters = TwoBlocks();
   session.SetPage(letters);
