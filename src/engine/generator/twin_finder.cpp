@@ -175,11 +175,9 @@ std::vector<std::uint8_t> ReadTwinCells(const TDatabase& db, std::int32_t font) 
   std::uint32_t total = 0;
   PatternRecord record{};
   for (int ch = 0; ch < kCharCount; ++ch) {
-    const char letter = IndexChar(ch);
-    const std::string values = db.PatternFileName(letter, 1);
-    const bool counts = !FileExists(values);
-    const PatternFileReader file(counts ? db.PatternFileName(letter, 2) : values,
-                                 counts ? PatternForm::Counts : PatternForm::Values);
+    const PatternFileChoice choice = db.PatternFileToRead(ch);
+    const bool counts = choice.form == PatternForm::Counts;
+    const PatternFileReader file(choice.path, choice.form);
     if (file.readAt(record.data(), std::size_t(font), 1) != 1) return {};
     std::uint8_t* out = cells.data() + std::size_t(ch) * kCharCells;
     const bool ok = counts ? CountsCells(record.data(), out, total)
