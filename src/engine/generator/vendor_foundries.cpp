@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/core/ascii.h"
 #include "engine/generator/font_maker_name.h"
 
 namespace zor {
@@ -130,15 +131,11 @@ constexpr Rule kMakers[] = {
     {"Open Font Library", "OFL"},
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 bool SameAt(std::string_view text, std::size_t at, std::string_view pattern) {
-  if (at + pattern.size() > text.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i)
-    if (Lower(text[at + i]) != Lower(pattern[i])) return false;
-  return true;
+  return at + pattern.size() <= text.size() && EqualsIgnoringAsciiCase(text.substr(at, pattern.size()), pattern);
 }
 
 // "Inter" names "Inter" and "Inter Display" or "InterVariable", not

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/ascii.h"
 #include "engine/database/font_licence.h"
 #include "platform/fonts/face_checks.h"
 #include "platform/fonts/font_origin.h"
@@ -27,13 +28,8 @@ namespace zor {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool StartsWithIgnoringCase(std::string_view s, std::string_view p) {
-  if (s.size() < p.size()) return false;
-  for (std::size_t i = 0; i < p.size(); ++i)
-    if (Lower(s[i]) != Lower(p[i])) return false;
-  return true;
+  return s.size() >= p.size() && EqualsIgnoringAsciiCase(s.substr(0, p.size()), p);
 }
 
 // Whether a token is made only of plain style words ("Bold", "BoldItalic").
