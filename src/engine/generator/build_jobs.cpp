@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/core/ascii.h"
+#include "engine/database/font_entry.h"
 
 namespace zor {
 
@@ -32,9 +33,7 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
   // The identities already catalogued, as records store them; a font moved
   // to an overflow code of its foundry counts under the foundry's own code.
   const auto stored = [&](const std::string& given) {
-    std::string code = foundries.OwnCode(given.substr(0, std::min<std::size_t>(given.size(), 3)));
-    code.resize(3, ' ');
-    return code;
+    return FixedWidthField(foundries.OwnCode(given.substr(0, std::min(given.size(), kFontCodeSize))), kFontCodeSize);
   };
   std::set<std::tuple<std::string, std::string, char>> catalogued;
   // The same as stored, without trailing blanks: lines of SOURCES.TXT for
@@ -51,8 +50,8 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
       recordedByName.insert({AsciiLower(s.name), s.style, s.kind, s.package});
   for (FontJob& job : jobs) {
     TFontEntry& e = job.entry;
-    e.Name = TrimRight(e.Name);
-    if (e.Name.size() > 49) e.Name.resize(49);
+    // Cut first, then trimmed, as the record keeps it: a cut may end at a blank.
+    e.Name = TrimRight(FixedWidthField(e.Name, kFontNameSize));
     // Codes are given in job order, so the same jobs give the same codes.
     // A font catalogued as private before its maker had a code stays so.
     if (!job.maker.empty() && !catalogued.count({e.Name, stored("PRI"), e.Style}))

@@ -11,8 +11,6 @@ namespace zor {
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 49;
-
 const char* MarkOf(char style) {
   switch (style) {
     case '1': return " <bol>";
@@ -46,7 +44,7 @@ int FormatRank(const std::string& format) {
 }  // namespace
 
 std::string CatalogueName(const std::string& family) {
-  std::string name = CutUtf8(family, kMaxNameBytes);
+  std::string name = CutUtf8(family, kFontNameSize);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
 }

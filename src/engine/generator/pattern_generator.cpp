@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/errors.h"
+#include "engine/database/font_entry.h"
 #include "engine/generator/database_creation.h"
 #include "engine/generator/proportion_recorder.h"
 #include "engine/generator/twin_finder.h"
@@ -12,8 +13,6 @@
 namespace zor {
 
 namespace {
-
-constexpr std::size_t kMaxNameBytes = 49;
 
 // The origin rule: centred by advance width plus 5, truncating toward zero.
 int OriginX(int surfaceSize, int width) { return (surfaceSize - width) / 2 + 5; }
@@ -132,11 +131,7 @@ class CharacterGenerator {
   int dirtyBottom_ = 0;
 };
 
-std::string StoredName(std::string name) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.size() > kMaxNameBytes) name.resize(kMaxNameBytes);
-  return name;
-}
+std::string StoredName(const std::string& name) { return StoredFontEntry(TFontEntry{name}).Name; }
 
 }  // namespace
 

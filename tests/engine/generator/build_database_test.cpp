@@ -167,6 +167,34 @@ TEST(BuildDatabaseTest, PictureNumbersFollowTheFoundrysHighest) {
   EXPECT_EQ(db.FontCount(), 10);
 }
 
+// A name cut to its record field may end in a blank, which the record
+// does not keep: the job is the same font as one named without it.
+TEST(BuildDatabaseTest, ANameCutAtABlankIsTheFontOfTheNameWithoutIt) {
+  const std::string stem(kFontNameSize - 1, 'A');
+  auto installed = [&] {
+    auto r = std::make_unique<FakeRasteriser>();
+    AddPlainFont(*r, stem, ' ');
+    AddPlainFont(*r, stem + " Display", ' ');
+    return std::unique_ptr<IGlyphRasteriser>(std::move(r));
+  };
+  test::Sandbox fresh;
+  TDatabase db(fresh.str());
+  const BuildResult result =
+      BuildDatabase(db, {FontJob{Entry(stem + " Display", "PRI")}, FontJob{Entry(stem, "PRI")}}, installed, 1);
+  ASSERT_EQ(result.added.size(), 1u);
+  EXPECT_EQ(result.added[0].Name, stem);
+  EXPECT_EQ(result.duplicates, 1);
+  EXPECT_EQ(db.FontCount(), 1);
+
+  test::Sandbox box;
+  TDatabase old(box.str());
+  old.FindFontEntry(TFontEntry{stem, "PRI", 1, ' '}, true);
+  const BuildResult again = BuildDatabase(old, {FontJob{Entry(stem + " Display", "PRI")}}, installed, 1);
+  EXPECT_EQ(again.alreadyCatalogued, 1);
+  EXPECT_TRUE(again.added.empty());
+  EXPECT_EQ(old.FontCount(), 1);
+}
+
 // A build resumed after it finished finds nothing new: no file of the
 // database is written again, so a backup or a file watcher sees no change.
 // A twin-group file out of step with the catalogue is still mended.
