@@ -183,9 +183,10 @@ class BuildDatabaseCommand : public Command {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
         return std::make_unique<FreeTypeRasteriser>(listed);
       };
-      // Foundry pictures are set in an installed font, listed or not.
-      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, {}, WaitPolicy(wait_, err),
-                             MakeFreeTypeRasteriser, true);
+      // Foundry pictures are set in an installed font, listed or not. The
+      // syncs run beside the rendering rather than between its batches.
+      result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, CatalogueBatching{.background = true},
+                             WaitPolicy(wait_, err), MakeFreeTypeRasteriser, true);
       rejected = bar.rejected();
       notes = bar.notes();
     }

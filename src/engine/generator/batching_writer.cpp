@@ -18,7 +18,7 @@ TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgr
                                  const TDatabaseWriteLock& held, bool mergeDesigns)
     : db_(db), result_(result), progress_(progress), total_(static_cast<int>(jobs.size())), pictures_(pictures),
       batching_(batching), patterns_(db, PatternForm::Counts), numbering_(numbering),
-      held_(held), merge_(mergeDesigns), merger_(db, jobs, mergeDesigns) {
+      held_(held), merge_(mergeDesigns), merger_(db, jobs, mergeDesigns), flusher_(db, held, batching.background) {
   next_ = static_cast<std::int32_t>(db_.ReadFontEntries().size());
   lastAppend_ = Clock::now();
 }
@@ -46,13 +46,13 @@ bool TBatchingWriter::Store(const FontJob& job, RenderedFont& rendered) {
       ++next_;
       pending_.push_back(entry);
       pendingNumbers_.push_back(number);
-      pendingSources_.push_back(MakeFontSource(entry, job.origin));
+      pendingSources_.push_back({pending_.size(), MakeFontSource(entry, job.origin)});
       merger_.Added(entry, number, records);
       result_.added.push_back(entry);
       result_.numbers.push_back(number);
       if (static_cast<int>(pending_.size()) >= batching_.fonts ||
           std::chrono::duration<double>(Clock::now() - lastAppend_).count() >= batching_.seconds)
-        Flush();
+        HandOver(false);
     }
   }
   ++done_;
@@ -66,7 +66,7 @@ bool TBatchingWriter::Store(const FontJob& job, RenderedFont& rendered) {
   return true;
 }
 
-void TBatchingWriter::Flush() {
+void TBatchingWriter::HandOver(bool wait) {
   lastAppend_ = Clock::now();
   std::exception_ptr failure;
   std::size_t ready = WritePending(failure);
@@ -76,34 +76,31 @@ void TBatchingWriter::Flush() {
   while (saved < ready && std::size_t(pendingNumbers_[saved]) < failed) ++saved;
   if (saved < ready || (!failure && pictureFailure)) failure = pictureFailure;
   ready = saved;
-  if (ready > 0 && !SyncFileSystem(db_.DataDirectory().empty() ? std::string(".") : db_.DataDirectory())) {
-    failure = std::make_exception_ptr(
-        ZorError("Cannot bring the pictures and patterns written to " + db_.DataDirectory() + " to disk"));
-    ready = 0;
-  }
-  if (ready > 0) {
-    const std::vector<TFontEntry> batch(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
-    const std::vector<std::int32_t> numbers = db_.AppendFontEntries(batch);
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-      if (numbers[i] != pendingNumbers_[i])
-        throw ZorError("Cannot enter \"" + EntryTitle(pending_[i]) + "\" in the catalogue " +
-                       db_.CatalogueFileName() + " as font " + std::to_string(pendingNumbers_[i]));
-  }
-  // The sources of the fonts now catalogued, and of the fonts they repeat.
-  std::vector<TFontSource> sources(pendingSources_.begin(), pendingSources_.begin() + std::ptrdiff_t(ready));
-  sources.insert(sources.end(), mergedSources_.begin(), mergedSources_.end());
-  mergedSources_.clear();
-  if (!sources.empty()) AddFontSources(db_, held_, sources);
-  if (failure) {
-    // Nothing after a failure is catalogued, now or at a later flush.
+  CatalogueBatch batch;
+  batch.entries.assign(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+  batch.numbers.assign(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
+  std::vector<std::pair<std::size_t, TFontSource>> later;
+  for (auto& [after, source] : pendingSources_)
+    if (after <= ready) batch.sources.push_back(std::move(source));
+    else later.push_back({after - ready, std::move(source)});
+  pendingSources_ = std::move(later);
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
+  pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
+  // Nothing after a failure is catalogued, now or at a later flush.
+  const auto dropPending = [&] {
     pending_.clear();
     pendingNumbers_.clear();
     pendingSources_.clear();
-    std::rethrow_exception(failure);
+  };
+  if (failure) dropPending();
+  try {
+    if (!batch.Empty()) flusher_.Hand(std::move(batch));
+    if (wait || failure) flusher_.Wait();
+  } catch (...) {
+    dropPending();
+    throw;
   }
-  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(ready));
-  pendingNumbers_.erase(pendingNumbers_.begin(), pendingNumbers_.begin() + std::ptrdiff_t(ready));
-  pendingSources_.erase(pendingSources_.begin(), pendingSources_.begin() + std::ptrdiff_t(ready));
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TBatchingWriter::Reject(const TFontEntry& entry, const std::string& reason) {
@@ -129,7 +126,7 @@ bool TBatchingWriter::Merge(const FontJob& job, const std::array<PatternRecord, 
     return false;
   }
   const TFontEntry& kept = merger_.Entry(m.font);
-  mergedSources_.push_back(MakeFontSource(kept, job.origin));
+  pendingSources_.push_back({pending_.size(), MakeFontSource(kept, job.origin)});
   Note("\"" + EntryTitle(job.entry) + "\" (" + origin + ") is the same design as \"" + EntryTitle(kept) +
        "\" (" + distance + " apart): one entry, both sources");
   return true;

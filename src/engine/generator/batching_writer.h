@@ -12,6 +12,7 @@
 #include "engine/database/font_sources.h"
 #include "engine/database/write_lock.h"
 #include "engine/generator/build_database.h"
+#include "engine/generator/catalogue_flusher.h"
 #include "engine/generator/design_merger.h"
 #include "engine/generator/picture_numbering.h"
 #include "engine/generator/picture_saving.h"
@@ -25,8 +26,9 @@ namespace zor {
 // batch (one write per file then). The result is filled as fonts are added.
 // With mergeDesigns, a font of the same design as one catalogued (see
 // TDesignMerger) is not catalogued again: its origin is recorded for that
-// font instead. Each batch's sources go to SOURCES.TXT once its fonts are
-// catalogued.
+// font instead. Each batch's sources go to SOURCES.TXT, in job order, once
+// its fonts are catalogued (by a TCatalogueFlusher, in the background when
+// batching says so).
 class TBatchingWriter {
  public:
   // jobs: every job the build will store, in order; numbering gives the new
@@ -39,10 +41,11 @@ class TBatchingWriter {
   bool Store(const FontJob& job, RenderedFont& rendered);
 
   // Writes the records and log lines of the fonts since the last batch, then
-  // catalogues them once they and their pictures are on disk. When something
-  // of a font could not be written, the fonts before it are catalogued, the
-  // rest dropped, and the first failure is thrown.
-  void Flush();
+  // catalogues them once they and their pictures are on disk, and returns
+  // once every batch is catalogued. When something of a font could not be
+  // written, the fonts before it are catalogued, the rest dropped, and the
+  // first failure is thrown.
+  void Flush() { HandOver(true); }
 
  private:
   void Reject(const TFontEntry& entry, const std::string& reason);
@@ -53,6 +56,9 @@ class TBatchingWriter {
   // The pending fonts' records and log lines; returns how many fonts from
   // the first were written whole.
   std::size_t WritePending(std::exception_ptr& failure);
+  // Flush, but in the background returns once the batch is handed in
+  // (unless wait or a failure).
+  void HandOver(bool wait);
 
   using Clock = std::chrono::steady_clock;
 
@@ -70,12 +76,14 @@ class TBatchingWriter {
   std::vector<std::int32_t> pendingNumbers_;
   std::vector<std::array<PatternRecord, kCharCount>> pendingRecords_;
   std::vector<std::vector<std::string>> pendingLog_;
-  std::vector<TFontSource> pendingSources_;  // of pending_, one each
-  std::vector<TFontSource> mergedSources_;   // for fonts catalogued before or pending
+  // The sources of pending_ and of the jobs merged meanwhile, in job order,
+  // each with how many of pending_ must be catalogued before it counts.
+  std::vector<std::pair<std::size_t, TFontSource>> pendingSources_;
   const TDatabaseWriteLock& held_;
   bool merge_;
   TDesignMerger merger_;
   Clock::time_point lastAppend_;
+  TCatalogueFlusher flusher_;
 };
 
 // Hands the writer the fonts in order, next(i) giving font i rendered, and

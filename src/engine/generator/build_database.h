@@ -77,6 +77,11 @@ struct BuildResult {
 struct CatalogueBatching {
   int fonts = 32;        // a batch is appended once it holds this many fonts,
   double seconds = 0.5;  // or once this long has passed since the last one
+  // The sync and append of a batch run on a thread of their own while the
+  // next batch is written; batches that wait meanwhile are appended
+  // together (fewer syncs the slower the disk). The catalogue then lags
+  // behind the fonts handled; the files at the end are the same.
+  bool background = false;
 };
 
 // Adds the jobs' fonts to the database at db's directory, creating the
