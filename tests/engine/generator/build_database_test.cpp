@@ -379,3 +379,126 @@ TEST(BuildDatabaseTest, CatalogueGrowsInWholeBatchesOfCompleteFonts) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// MixedJobs from Debian packages, with two fonts coming again from Google
+// Fonts files of the same designs: merged, their sources land between
+// other fonts' sources and batches.
+std::vector<FontJob> JobsWithMerges() {
+  std::vector<FontJob> jobs = MixedJobs();
+  for (FontJob& job : jobs) job.origin = {FontSourceKind::Debian, "fonts-" + job.entry.Name};
+  const auto google = [](const char* name, char style, const char* file) {
+    FontJob job{Entry(name, "GOO", style)};
+    job.origin = {FontSourceKind::Fontsource, std::string("@fontsource/") + name + "@1.0.0", name, "OFL-1.1"};
+    job.file = file;
+    return job;
+  };
+  jobs.insert(jobs.begin() + 9, google("Alpha", ' ', "/google/alpha.woff2"));
+  jobs.push_back(google("Beta", '3', "/google/beta-bold-italic.woff2"));
+  return jobs;
+}
+
+std::unique_ptr<IGlyphRasteriser> MakeInstalledWithCopies() {
+  std::unique_ptr<IGlyphRasteriser> r = MakeInstalled();
+  static_cast<FakeRasteriser&>(*r).files = {{"/google/alpha.woff2", {"Alpha", ' '}},
+                                            {"/google/beta-bold-italic.woff2", {"Beta", '3'}}};
+  return r;
+}
+
+// However many threads draw and however the catalogue is batched, in the
+// background or not, every file of the database is the same, byte for byte.
+TEST(BuildDatabaseTest, FilesDoNotDependOnThreadsOrBatching) {
+  const auto build = [](const test::Sandbox& box, int threads, CatalogueBatching batching) {
+    TDatabase db(box.str());
+    const BuildResult r =
+        BuildDatabase(db, JobsWithMerges(), MakeInstalledWithCopies, threads, nullptr, batching, {}, {}, true);
+    EXPECT_EQ(r.merged, 2);
+    return Tree(box);
+  };
+  test::Sandbox reference;
+  const auto expected = build(reference, 1, {1, 1e9, false});
+  ASSERT_EQ(expected.count("SOURCES.TXT"), 1u);
+  struct Case {
+    int threads;
+    CatalogueBatching batching;
+  };
+  const Case cases[] = {{1, {1000, 1e9, false}}, {8, {}},          {8, {1, 1e9, true}}, {3, {4, 1e9, true}},
+                        {2, {1000, 0, true}},    {1, {2, 1e9, true}}, {4, {3, 0, false}}, {0, {32, 0.5, true}}};
+  for (const Case& c : cases) {
+    test::Sandbox box;
+    EXPECT_TRUE(build(box, c.threads, c.batching) == expected)
+        << c.threads << " threads, batches of " << c.batching.fonts << " or " << c.batching.seconds
+        << " s, background " << c.batching.background;
+  }
+}
+
+// Cataloguing in the background lags behind the fonts handled, but no font
+// is catalogued before its patterns and picture are written.
+class CompleteFontsCheck : public IBuildProgress {
+ public:
+  CompleteFontsCheck(const test::Sandbox& box, TDatabase& db) : box_(box), db_(db) {}
+  void Progress(int done, int, const std::string&) override {
+    if (done == 0) return;
+    const std::int32_t count = db_.FontCount();
+    EXPECT_GE(count, counts.empty() ? 0 : counts.back()) << "after font " << done;
+    counts.push_back(count);
+    for (std::int32_t n = 0; n < count; ++n) {
+      const TFontEntry e = db_.ReadFontEntry(n);
+      EXPECT_TRUE(std::filesystem::exists(db_.PictureFileName(e))) << EntryTitle(e);
+      for (int ch = 0; ch < kCharCount; ++ch)
+        EXPECT_GE(std::filesystem::file_size(box_ / ("DTA/c" + std::to_string(ch))),
+                  std::uintmax_t(n + 1) * kPatternRecordSize)
+            << EntryTitle(e) << " character " << ch;
+    }
+  }
+  std::vector<std::int32_t> counts;
+
+ private:
+  const test::Sandbox& box_;
+  TDatabase& db_;
+};
+
+TEST(BuildDatabaseTest, CataloguingInTheBackgroundCataloguesOnlyCompleteFonts) {
+  for (int jobs : {1, 3}) {
+    for (int fonts : {1, 4}) {
+      test::Sandbox box;
+      TDatabase db(box.str());
+      CompleteFontsCheck check(box, db);
+      const BuildResult result =
+          BuildDatabase(db, MixedJobs(), MakeInstalled, jobs, &check, {fonts, 1e9, true});
+      EXPECT_EQ(result.added.size(), 18u);
+      EXPECT_EQ(check.counts.size(), 20u);
+      EXPECT_EQ(db.FontCount(), 18) << jobs << " jobs, batches of " << fonts;
+      EXPECT_EQ(db.SortedRecordCount(), 18);
+    }
+  }
+}
+
+// The failures of the foreground cases above leave the same catalogue when
+// batches are catalogued in the background.
+TEST(BuildDatabaseTest, FailuresLeaveTheFontsBeforeThemCataloguedInTheBackground) {
+  const CatalogueBatching background{2, 1e9, true};
+  for (int jobs : {1, 4}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    box.writeFile("PICT/ADO", "a file where the foundry folder belongs");
+    EXPECT_THROW(BuildDatabase(db, MixedJobs(), MakeInstalled, jobs, nullptr, background), ZorError) << jobs;
+    EXPECT_EQ(db.FontCount(), 1) << jobs;
+    EXPECT_EQ(db.SortedRecordCount(), 1) << jobs;
+  }
+  std::vector<FontJob> jobs;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+    for (char style : {' ', '2', '3'}) jobs.push_back({Entry(name, "PRI", style)});
+  for (int threads : {1, 2, 5}) {
+    test::Sandbox box;
+    TDatabase db(box.str());
+    EXPECT_THROW(BuildDatabase(db, jobs, MakeFaulty, threads, nullptr, background), RasteriserFault) << threads;
+    EXPECT_EQ(db.FontCount(), 6) << threads;
+    EXPECT_EQ(db.SortedRecordCount(), 6) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace zor
