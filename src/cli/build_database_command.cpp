@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <ostream>
 #include <set>
@@ -183,10 +184,16 @@ class BuildDatabaseCommand : public Command {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
         return std::make_unique<FreeTypeRasteriser>(listed);
       };
-      // Foundry pictures are set in an installed font, listed or not. The
-      // syncs run beside the rendering rather than between its batches.
+      // Foundry pictures are set in an installed font, listed or not; the
+      // installed fonts are listed while the build renders. The syncs run
+      // beside the rendering rather than between its batches.
+      std::future<void> installed = std::async(std::launch::async, [] { InstalledFaces(); });
+      const auto labels = [&installed] {
+        installed.get();
+        return MakeFreeTypeRasteriser();
+      };
       result = BuildDatabase(db, std::move(jobs), rasteriser, jobs_, &bar, CatalogueBatching{.background = true},
-                             WaitPolicy(wait_, err), MakeFreeTypeRasteriser, true);
+                             WaitPolicy(wait_, err), labels, true);
       rejected = bar.rejected();
       notes = bar.notes();
     }
