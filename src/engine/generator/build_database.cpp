@@ -1,6 +1,9 @@
 #include "engine/generator/build_database.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "engine/app/text_table.h"
 #include "engine/core/errors.h"
@@ -22,6 +25,11 @@
 namespace zor {
 
 namespace {
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
                  RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
@@ -88,16 +96,19 @@ void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const Rasterise
   if (!makeLabelRasteriser) return;
   const std::unique_ptr<IGlyphRasteriser> labels = makeLabelRasteriser();
   if (!labels) throw ZorError("No font rasteriser is available for the foundry pictures");
-  // The licences SOURCES.TXT records for each font.
+  // The licences SOURCES.TXT records for each font, looked up by identity
+  // once: tens of thousands of fonts each searching every source took
+  // seconds.
   const std::vector<TFontEntry> entries = db.ReadFontEntries();
+  std::map<std::tuple<std::string, std::string, char>, std::vector<std::string>> licencesOf;
   const TFontSources sources = TFontSources::Load(db);
+  for (const TFontSource& s : sources.All())
+    if (s.licence != "unknown") licencesOf[{TrimRight(s.name), TrimRight(s.code), s.style}].push_back(s.licence);
   UpdateFoundryPictures(db, held, *labels, [&](std::int32_t font) {
-    std::vector<std::string> licences;
-    if (font < 0 || std::size_t(font) >= entries.size()) return licences;
+    if (font < 0 || std::size_t(font) >= entries.size()) return std::vector<std::string>{};
     const TFontEntry& e = entries[std::size_t(font)];
-    for (const TFontSource& s : sources.Of(e.Name, e.Code, e.Style))
-      if (s.licence != "unknown") licences.push_back(s.licence);
-    return licences;
+    const auto found = licencesOf.find({TrimRight(e.Name), TrimRight(e.Code), e.Style});
+    return found == licencesOf.end() ? std::vector<std::string>{} : found->second;
   });
 }
 

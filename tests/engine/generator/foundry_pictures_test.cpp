@@ -176,6 +176,24 @@ TEST(UpdateFoundryPictures, WrittenWhereChangedAndFoundByTheWindow) {
   EXPECT_EQ(ReadMonoBmp(pri), DrawFoundryPicture({"PRI", "Private", 1, {"OFL-1.1"}}, *r));
 }
 
+// A build sets each foundry's picture with the licences SOURCES.TXT
+// records for its fonts; an unknown licence is not listed.
+TEST(UpdateFoundryPictures, ABuildListsTheLicencesOfTheFontsSources) {
+  test::Sandbox box;
+  TDatabase db(box.str());
+  const auto job = [](const char* name, const char* code, const char* licence) {
+    FontJob j({name, code, 0, ' '});
+    j.origin = {FontSourceKind::Debian, std::string("fonts-") + name, "", licence};
+    return j;
+  };
+  const auto labels = [] { return std::unique_ptr<IGlyphRasteriser>(PictureFont()); };
+  BuildDatabase(db, {job("Alpha", "ADO", "OFL-1.1"), job("Beta", "ADO", "unknown"), job("Gamma", "PRI", "GPL-2.0")},
+                MakeInstalled, 2, nullptr, {}, {}, labels);
+  auto r = PictureFont();
+  EXPECT_EQ(ReadMonoBmp(box / "TEXT/ADO.BMP"), DrawFoundryPicture({"ADO", "Adobe", 2, {"OFL-1.1"}}, *r));
+  EXPECT_EQ(ReadMonoBmp(box / "TEXT/PRI.BMP"), DrawFoundryPicture({"PRI", "Private", 1, {"GPL-2.0"}}, *r));
+}
+
 TEST(UpdateFoundryPictures, WithoutThePictureFontTheLogSaysSo) {
   test::Sandbox box;
   TDatabase db(box.str());
