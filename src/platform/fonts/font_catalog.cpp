@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string_view>
 #include <thread>
 #include <tuple>
@@ -79,7 +81,7 @@ std::string UnreadableFileReason(const std::string& file) {
 }
 
 std::vector<FcFace> ListFontconfigFaces() {
-  std::lock_guard<std::mutex> lock(FontconfigMutex());
+  std::lock_guard<std::shared_mutex> lock(FontconfigMutex());
   std::vector<FcFace> out;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SCALABLE, FC_OUTLINE,
@@ -117,45 +119,94 @@ std::vector<FcFace> ListFontconfigFaces() {
   return out;
 }
 
+// One file's faces as fontconfig's own scanner reads them (see below).
+// Queries of several files may run at once: each makes its own FreeType
+// library and touches no configuration; the shared lock keeps them apart
+// from the calls that do.
+std::vector<FcFace> QueryFontFile(const std::string& file, std::vector<SkippedFontFile>* skipped) {
+  std::vector<FcFace> found;
+  std::shared_lock<std::shared_mutex> lock(FontconfigMutex());
+  FcFontSet* set = FcFontSetCreate();
+  if (!set) return found;
+  FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr, nullptr,
+                     set);
+  if (set->nfont == 0 && skipped) skipped->push_back({file, 0, UnreadableFileReason(file)});
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    if (IsWholeVariableFont(p)) continue;
+    int index = 0;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    FcBool scalable = FcFalse, outline = FcFalse;
+    FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+    FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+    if (scalable && outline) {
+      FcFace f;
+      f.file = file;
+      f.index = index;
+      ReadFaceStyle(p, f);
+      found.push_back(std::move(f));
+    } else if (skipped) {
+      skipped->push_back({file, index, "it holds bitmaps only"});
+    }
+  }
+  FcFontSetDestroy(set);
+  return found;
+}
+
 // The faces of the given files as fontconfig's own scanner reads them,
 // without its configuration or cache, handed to emit one by one in file
 // order: every face of a collection, and a variable font's default instance
 // and its other named instances (the one equal to the default is not listed
 // twice: fontconfig leaves it out). Files or faces left out are told to
-// skipped when it is given. The lock is taken per file, so describers may
-// ask fontconfig too.
+// skipped when it is given. The files are read on several threads (the
+// query is most of the time of describing a large list) and handed on in
+// their order as soon as each is read, so describers start at once.
 template <class Emit>
 void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vector<SkippedFontFile>* skipped) {
-  for (const std::string& file : files) {
-    std::vector<FcFace> found;
-    {
-      std::lock_guard<std::mutex> lock(FontconfigMutex());
-      FcFontSet* set = FcFontSetCreate();
-      if (!set) continue;
-      FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr,
-                         nullptr, set);
-      if (set->nfont == 0 && skipped) skipped->push_back({file, 0, UnreadableFileReason(file)});
-      for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        if (IsWholeVariableFont(p)) continue;
-        int index = 0;
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        FcBool scalable = FcFalse, outline = FcFalse;
-        FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
-        FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-        if (scalable && outline) {
-          FcFace f;
-          f.file = file;
-          f.index = index;
-          ReadFaceStyle(p, f);
-          found.push_back(std::move(f));
-        } else if (skipped) {
-          skipped->push_back({file, index, "it holds bitmaps only"});
-        }
+  struct Read {
+    bool done = false;
+    std::vector<FcFace> faces;
+    std::vector<SkippedFontFile> skipped;
+  };
+  std::vector<Read> reads(files.size());
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      Read r;
+      r.faces = QueryFontFile(files[i], skipped ? &r.skipped : nullptr);
+      {
+        std::lock_guard<std::mutex> lock(m);
+        reads[i] = std::move(r);
+        reads[i].done = true;
       }
-      FcFontSetDestroy(set);
+      cv.notify_all();
     }
-    for (FcFace& f : found) emit(std::move(f));
+  };
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::size_t>(files.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+  std::vector<std::thread> pool;
+  struct Joiner {
+    std::vector<std::thread>& pool;
+    std::atomic<std::size_t>& next;
+    std::size_t end;
+    ~Joiner() {
+      next = end;  // after a throw the readers stop at their current file
+      for (std::thread& t : pool) t.join();
+    }
+  } joiner{pool, next, files.size()};
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  if (threads <= 1) work();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Read r;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return reads[i].done; });
+      r = std::move(reads[i]);
+    }
+    if (skipped) skipped->insert(skipped->end(), r.skipped.begin(), r.skipped.end());
+    for (FcFace& f : r.faces) emit(std::move(f));
   }
 }
 
@@ -164,7 +215,7 @@ void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vec
 int WindowsWeightFromFontconfig(double fcWeight) {
   int w;
   {
-    std::lock_guard<std::mutex> lock(FontconfigMutex());
+    std::lock_guard<std::shared_mutex> lock(FontconfigMutex());
     w = int(FcWeightToOpenTypeDouble(fcWeight) + 0.5);
   }
   if (w <= 0) w = 400;
@@ -243,8 +294,8 @@ std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
 
 }  // namespace
 
-std::mutex& FontconfigMutex() {
-  static std::mutex m;
+std::shared_mutex& FontconfigMutex() {
+  static std::shared_mutex m;
   return m;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@
 
 namespace zor {
 
-// fontconfig is not reentrant on every version: every call into it holds this.
-std::mutex& FontconfigMutex();
+// Calls into fontconfig's configuration hold this exclusively; queries of
+// single font files, which make their own FreeType library and touch no
+// configuration, share it, so several files are read at once.
+std::shared_mutex& FontconfigMutex();
 
 // A font file, or one face of it, left out of a description, and why.
 struct SkippedFontFile {
