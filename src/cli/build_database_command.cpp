@@ -101,6 +101,7 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
                                const std::vector<std::string>& patterns) {
   std::vector<FontJob> jobs;
   std::map<std::pair<std::string, char>, std::set<std::pair<FontSourceKind, std::string>>> seen;
+  const TInstalledFaceIndex index(faces);
   for (const InstalledFace& face : faces) {
     if (face.raster) continue;
     if (!patterns.empty() &&
@@ -111,7 +112,7 @@ std::vector<FontJob> BuildJobs(const std::vector<InstalledFace>& faces,
     const char style = FaceStyleCharacter(face.weight, face.italic);
     auto& origins = seen[{face.family, style}];
     if (origins.empty()) {
-      const int drawn = FindInstalledFace(faces, face.family, style);
+      const int drawn = index.Find(face.family, style);
       const InstalledFace& maker = drawn >= 0 ? faces[static_cast<std::size_t>(drawn)] : face;
       origins.insert({maker.origin.kind, maker.origin.package});
       jobs.push_back(JobOfFace(maker, style));

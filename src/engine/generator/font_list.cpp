@@ -111,19 +111,32 @@ TFontEntry FontEntryFromListEntry(const std::string& text) {
   return entry;
 }
 
-int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string& name, char style) {
+TInstalledFaceIndex::TInstalledFaceIndex(const std::vector<InstalledFace>& faces) : faces_(&faces) {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i].raster) continue;
+    std::string stored;
+    const std::string family = AsciiLower(faces[i].family);
+    byName_[family].push_back(int(i));
+    // A family that does not fit a catalogue name as it stands is also
+    // found by the name it is stored under.
+    if (Catalogued(faces[i].family, stored) && AsciiLower(stored) != family) byName_[AsciiLower(stored)].push_back(int(i));
+  }
+}
+
+int TInstalledFaceIndex::Find(const std::string& name, char style) const {
+  const auto it = byName_.find(AsciiLower(name));
+  if (it == byName_.end()) return -1;
+  const std::vector<InstalledFace>& faces = *faces_;
   if (style != '1' && style != '2' && style != '3') style = ' ';
   const bool wantBold = style == '1' || style == '3';
   const bool wantItalic = style == '2' || style == '3';
   const int wantWeight = wantBold ? 700 : 400;
 
+  // The candidates are in face order, as a walk over all faces meets them.
   auto pick = [&](bool exact) {
     int best = -1;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      const InstalledFace& f = faces[i];
-      if (f.raster) continue;
-      // A family that does not fit a catalogue name as it stands is also
-      // found by the name it is stored under.
+    for (const int i : it->second) {
+      const InstalledFace& f = faces[std::size_t(i)];
       std::string stored;
       const bool cut = Catalogued(f.family, stored);
       const bool named = exact ? (f.family == name || (cut && stored == name))
@@ -132,19 +145,23 @@ int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string
       if (!named) continue;
       if (IsBoldWeight(f.weight) != wantBold || f.italic != wantItalic) continue;
       if (best < 0) {
-        best = int(i);
+        best = i;
         continue;
       }
       const InstalledFace& b = faces[std::size_t(best)];
       const auto key = [&](const InstalledFace& x) {
         return std::make_tuple(std::abs(x.weight - wantWeight), FormatRank(x.format));
       };
-      if (key(f) < key(b)) best = int(i);
+      if (key(f) < key(b)) best = i;
     }
     return best;
   };
   const int exact = pick(true);
   return exact >= 0 ? exact : pick(false);
+}
+
+int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string& name, char style) {
+  return TInstalledFaceIndex(faces).Find(name, style);
 }
 
 }  // namespace zor

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/database/font_entry.h"
@@ -61,5 +62,18 @@ TFontEntry FontEntryFromListEntry(const std::string& text);
 // its own cell metrics (TrueType, then CFF, then others), then the earlier
 // face. -1 when none.
 int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string& name, char style);
+
+// FindInstalledFace over a list looked up many times (a build asks once per
+// font of thousands): the faces by name without regard to ASCII case, made
+// once. The list must outlive the index and stay as it is.
+class TInstalledFaceIndex {
+ public:
+  explicit TInstalledFaceIndex(const std::vector<InstalledFace>& faces);
+  int Find(const std::string& name, char style) const;  // as FindInstalledFace
+
+ private:
+  const std::vector<InstalledFace>* faces_;
+  std::unordered_map<std::string, std::vector<int>> byName_;
+};
 
 }  // namespace zor

@@ -99,7 +99,8 @@ bool FreeTypeRasteriser::applySize(FT_Face face, FontSize size) {
 
 bool FreeTypeRasteriser::SelectFont(const std::string& name, char style, FontSize size) {
   if (size.pixels <= 0 || size.pixels > kMaxPixels) return false;
-  const int i = FindInstalledFace(*faces_, name, style);
+  if (!faceIndex_) faceIndex_ = std::make_unique<TInstalledFaceIndex>(*faces_);
+  const int i = faceIndex_->Find(name, style);
   if (i < 0) return false;
   const InstalledFace& f = (*faces_)[std::size_t(i)];
   FT_Face face = openFace(f.file, f.index);

@@ -79,6 +79,7 @@ class FreeTypeRasteriser : public IGlyphRasteriser {
   FT_LibraryRec_* library_ = nullptr;
   std::vector<InstalledFace> ownFaces_;
   const std::vector<InstalledFace>* faces_ = nullptr;
+  std::unique_ptr<TInstalledFaceIndex> faceIndex_;  // made at the first font selected
   std::map<std::pair<std::string, int>, FT_FaceRec_*> openFaces_;
 
   FT_FaceRec_* face_ = nullptr;
