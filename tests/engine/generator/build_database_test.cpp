@@ -319,14 +319,19 @@ TEST(BuildDatabaseTest, RendererFailureEndsTheBuildAfterTheFontsBeforeIt) {
 }
 
 // What a build stopped at any moment would leave: checked after every font.
+// The catalogue only grows, each catalogued font has its picture and
+// patterns, and (unless the catalogue is appended in the background, where
+// the sorted copy follows a moment later) the sorted copy is in step.
 class CrashSafetyCheck : public IBuildProgress {
  public:
-  CrashSafetyCheck(const test::Sandbox& box, TDatabase& db) : box_(box), db_(db) {}
+  CrashSafetyCheck(const test::Sandbox& box, TDatabase& db, bool sortedInStep = true)
+      : box_(box), db_(db), sortedInStep_(sortedInStep) {}
   void Progress(int done, int, const std::string&) override {
     if (done == 0) return;
     const std::int32_t count = db_.FontCount();
+    EXPECT_GE(count, counts.empty() ? 0 : counts.back()) << "after font " << done;
     counts.push_back(count);
-    EXPECT_EQ(db_.SortedRecordCount(), count) << "after font " << done;
+    if (sortedInStep_) EXPECT_EQ(db_.SortedRecordCount(), count) << "after font " << done;
     for (std::int32_t n = 0; n < count; ++n) {
       const TFontEntry e = db_.ReadFontEntry(n);
       EXPECT_TRUE(std::filesystem::exists(db_.PictureFileName(e))) << EntryTitle(e);
@@ -341,6 +346,7 @@ class CrashSafetyCheck : public IBuildProgress {
  private:
   const test::Sandbox& box_;
   TDatabase& db_;
+  bool sortedInStep_;
 };
 
 TEST(BuildDatabaseTest, CatalogueGrowsInWholeBatchesOfCompleteFonts) {
@@ -436,36 +442,12 @@ TEST(BuildDatabaseTest, FilesDoNotDependOnThreadsOrBatching) {
 
 // Cataloguing in the background lags behind the fonts handled, but no font
 // is catalogued before its patterns and picture are written.
-class CompleteFontsCheck : public IBuildProgress {
- public:
-  CompleteFontsCheck(const test::Sandbox& box, TDatabase& db) : box_(box), db_(db) {}
-  void Progress(int done, int, const std::string&) override {
-    if (done == 0) return;
-    const std::int32_t count = db_.FontCount();
-    EXPECT_GE(count, counts.empty() ? 0 : counts.back()) << "after font " << done;
-    counts.push_back(count);
-    for (std::int32_t n = 0; n < count; ++n) {
-      const TFontEntry e = db_.ReadFontEntry(n);
-      EXPECT_TRUE(std::filesystem::exists(db_.PictureFileName(e))) << EntryTitle(e);
-      for (int ch = 0; ch < kCharCount; ++ch)
-        EXPECT_GE(std::filesystem::file_size(box_ / ("DTA/c" + std::to_string(ch))),
-                  std::uintmax_t(n + 1) * kPatternRecordSize)
-            << EntryTitle(e) << " character " << ch;
-    }
-  }
-  std::vector<std::int32_t> counts;
-
- private:
-  const test::Sandbox& box_;
-  TDatabase& db_;
-};
-
 TEST(BuildDatabaseTest, CataloguingInTheBackgroundCataloguesOnlyCompleteFonts) {
   for (int jobs : {1, 3}) {
     for (int fonts : {1, 4}) {
       test::Sandbox box;
       TDatabase db(box.str());
-      CompleteFontsCheck check(box, db);
+      CrashSafetyCheck check(box, db, false);
       const BuildResult result =
           BuildDatabase(db, MixedJobs(), MakeInstalled, jobs, &check, {fonts, 1e9, true});
       EXPECT_EQ(result.added.size(), 18u);
