@@ -181,9 +181,10 @@ class BuildDatabaseCommand : public Command {
     std::vector<std::string> rejected, notes;
     {
       BarProgress bar(err);
+      const auto shared = std::make_shared<const std::vector<InstalledFace>>(listed);
       const auto rasteriser = [&]() -> std::unique_ptr<IGlyphRasteriser> {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
-        return std::make_unique<FreeTypeRasteriser>(listed);
+        return std::make_unique<FreeTypeRasteriser>(shared);
       };
       // Foundry pictures are set in an installed font, listed or not; the
       // installed fonts are listed while the build renders. The syncs run

@@ -31,8 +31,12 @@ FreeTypeRasteriser::FreeTypeRasteriser() : FreeTypeRasteriser(std::vector<Instal
   faces_ = &InstalledFaces();
 }
 
-FreeTypeRasteriser::FreeTypeRasteriser(std::vector<InstalledFace> faces) : ownFaces_(std::move(faces)) {
-  faces_ = &ownFaces_;
+FreeTypeRasteriser::FreeTypeRasteriser(std::vector<InstalledFace> faces)
+    : FreeTypeRasteriser(std::make_shared<const std::vector<InstalledFace>>(std::move(faces))) {}
+
+FreeTypeRasteriser::FreeTypeRasteriser(std::shared_ptr<const std::vector<InstalledFace>> faces)
+    : ownFaces_(faces ? std::move(faces) : std::make_shared<const std::vector<InstalledFace>>()) {
+  faces_ = ownFaces_.get();
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib) == 0) library_ = lib;
 }

@@ -40,6 +40,9 @@ class FreeTypeRasteriser : public IGlyphRasteriser {
   FreeTypeRasteriser();
   // Over a given face list.
   explicit FreeTypeRasteriser(std::vector<InstalledFace> faces);
+  // Over a face list shared by several rasterisers (a build's threads: a
+  // large list is tens of megabytes).
+  explicit FreeTypeRasteriser(std::shared_ptr<const std::vector<InstalledFace>> faces);
   ~FreeTypeRasteriser() override;
   FreeTypeRasteriser(const FreeTypeRasteriser&) = delete;
   FreeTypeRasteriser& operator=(const FreeTypeRasteriser&) = delete;
@@ -77,7 +80,7 @@ class FreeTypeRasteriser : public IGlyphRasteriser {
   const Glyph& glyph(unsigned char c);
 
   FT_LibraryRec_* library_ = nullptr;
-  std::vector<InstalledFace> ownFaces_;
+  std::shared_ptr<const std::vector<InstalledFace>> ownFaces_;
   const std::vector<InstalledFace>* faces_ = nullptr;
   std::unique_ptr<TInstalledFaceIndex> faceIndex_;  // made at the first font selected
   std::map<std::pair<std::string, int>, FT_FaceRec_*> openFaces_;
