@@ -7,17 +7,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <shared_mutex>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <utility>
 
 #include "engine/core/ascii.h"
+#include "engine/core/worker_pool.h"
 #include "engine/database/font_licence.h"
 #include "platform/fonts/face_checks.h"
 #include "platform/fonts/font_origin.h"
@@ -167,15 +168,20 @@ void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vec
     bool done = false;
     std::vector<FcFace> faces;
     std::vector<SkippedFontFile> skipped;
+    std::exception_ptr error;
   };
   std::vector<Read> reads(files.size());
   std::mutex m;
   std::condition_variable cv;
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  const auto query = [&] {
     for (std::size_t i; (i = next++) < files.size();) {
       Read r;
-      r.faces = QueryFontFile(files[i], skipped ? &r.skipped : nullptr);
+      try {
+        r.faces = QueryFontFile(files[i], skipped ? &r.skipped : nullptr);
+      } catch (...) {
+        r.error = std::current_exception();  // the emitter throws it in file order
+      }
       {
         std::lock_guard<std::mutex> lock(m);
         reads[i] = std::move(r);
@@ -184,30 +190,36 @@ void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vec
       cv.notify_all();
     }
   };
-  const unsigned threads =
-      static_cast<unsigned>(std::min<std::size_t>(files.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
-  std::vector<std::thread> pool;
-  struct Joiner {
-    std::vector<std::thread>& pool;
-    std::atomic<std::size_t>& next;
-    std::size_t end;
-    ~Joiner() {
-      next = end;  // after a throw the readers stop at their current file
-      for (std::thread& t : pool) t.join();
+  const auto hand = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      Read r;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return reads[i].done; });
+        r = std::move(reads[i]);
+      }
+      if (r.error) std::rethrow_exception(r.error);
+      if (skipped) skipped->insert(skipped->end(), r.skipped.begin(), r.skipped.end());
+      for (FcFace& f : r.faces) emit(std::move(f));
     }
-  } joiner{pool, next, files.size()};
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  if (threads <= 1) work();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Read r;
-    {
-      std::unique_lock<std::mutex> lock(m);
-      cv.wait(lock, [&] { return reads[i].done; });
-      r = std::move(reads[i]);
-    }
-    if (skipped) skipped->insert(skipped->end(), r.skipped.begin(), r.skipped.end());
-    for (FcFace& f : r.faces) emit(std::move(f));
+  };
+  const int readers = static_cast<int>(std::min<std::size_t>(files.size(), std::min(UsableCores(), 16)));
+  if (readers <= 1) {
+    query();
+    hand();
+    return;
   }
+  // Worker 0 hands the faces on while the others read.
+  TWorkerPool pool(readers + 1);
+  pool.Run([&](int worker) {
+    if (worker > 0) return query();
+    try {
+      hand();
+    } catch (...) {
+      next = files.size();  // the readers stop after their current file
+      throw;
+    }
+  });
 }
 
 // Windows weight of a fontconfig weight, kept on the same side of 500 as
@@ -369,25 +381,23 @@ std::vector<Described> DescribeInParallel(Produce&& produce, std::vector<Skipped
     lock.unlock();
     if (ready) FT_Done_FreeType(lib);
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  std::vector<std::thread> pool;
-  {
-    // Every worker is joined, also when listing throws.
-    struct Joiner {
-      std::vector<std::thread>& pool;
+  // Worker 0 lists; the others describe until the list is closed, which
+  // it is also when listing throws.
+  TWorkerPool pool(std::min(UsableCores(), 16) + 1);
+  pool.Run([&](int worker) {
+    if (worker > 0) return work();
+    struct Close {
       std::mutex& m;
       std::condition_variable& cv;
       bool& closed;
-      ~Joiner() {
+      ~Close() {
         {
           std::lock_guard<std::mutex> lock(m);
           closed = true;
         }
         cv.notify_all();
-        for (std::thread& t : pool) t.join();
       }
-    } joiner{pool, m, cv, closed};
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    } close{m, cv, closed};
     produce([&](FcFace f) {
       {
         std::lock_guard<std::mutex> lock(m);
@@ -397,7 +407,7 @@ std::vector<Described> DescribeInParallel(Produce&& produce, std::vector<Skipped
       }
       cv.notify_one();
     });
-  }
+  });
   std::vector<Described> described;
   for (std::size_t i = 0; i < done.size(); ++i)
     if (done[i]) described.push_back(std::move(*done[i]));
