@@ -156,10 +156,11 @@ int ListFaces(const char* listFile) {
     if (!line.empty() && line[0] != '#') files.push_back(line);
   const std::vector<zor::InstalledFace> faces = zor::DescribeFontFiles(files);
   std::set<std::pair<std::string, char>> seen;
+  const zor::TInstalledFaceIndex index(faces);
   for (const zor::InstalledFace& f : faces) {
     const char style = zor::FaceStyleCharacter(f.weight, f.italic);
     if (f.raster || !seen.insert({f.family, style}).second) continue;
-    const int drawn = zor::FindInstalledFace(faces, f.family, style);
+    const int drawn = index.Find(f.family, style);
     if (drawn < 0) continue;
     const zor::InstalledFace& d = faces[static_cast<std::size_t>(drawn)];
     std::printf("%s\t%c\t%s\t%d\n", zor::CatalogueName(f.family).c_str(), style, d.file.c_str(), d.index);

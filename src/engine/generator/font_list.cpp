@@ -123,20 +123,25 @@ TInstalledFaceIndex::TInstalledFaceIndex(const std::vector<InstalledFace>& faces
   }
 }
 
-int TInstalledFaceIndex::Find(const std::string& name, char style) const {
-  const auto it = byName_.find(AsciiLower(name));
-  if (it == byName_.end()) return -1;
-  const std::vector<InstalledFace>& faces = *faces_;
+namespace {
+
+// The face for (name, style) among the candidates, ascending indices of
+// faces: an exact name first, else one without regard to ASCII case.
+template <class Candidates>
+int PickFace(const std::vector<InstalledFace>& faces, const Candidates& candidates, const std::string& name,
+             char style) {
   if (style != '1' && style != '2' && style != '3') style = ' ';
   const bool wantBold = style == '1' || style == '3';
   const bool wantItalic = style == '2' || style == '3';
   const int wantWeight = wantBold ? 700 : 400;
 
-  // The candidates are in face order, as a walk over all faces meets them.
   auto pick = [&](bool exact) {
     int best = -1;
-    for (const int i : it->second) {
+    for (const int i : candidates) {
       const InstalledFace& f = faces[std::size_t(i)];
+      if (f.raster) continue;
+      // A family that does not fit a catalogue name as it stands is also
+      // found by the name it is stored under.
       std::string stored;
       const bool cut = Catalogued(f.family, stored);
       const bool named = exact ? (f.family == name || (cut && stored == name))
@@ -160,8 +165,30 @@ int TInstalledFaceIndex::Find(const std::string& name, char style) const {
   return exact >= 0 ? exact : pick(false);
 }
 
+// 0, 1, ..., n - 1 without a vector of them.
+struct AllFaces {
+  struct Iter {
+    int i;
+    int operator*() const { return i; }
+    Iter& operator++() { return ++i, *this; }
+    bool operator!=(const Iter& o) const { return i != o.i; }
+  };
+  int n;
+  Iter begin() const { return {0}; }
+  Iter end() const { return {n}; }
+};
+
+}  // namespace
+
+int TInstalledFaceIndex::Find(const std::string& name, char style) const {
+  const auto it = byName_.find(AsciiLower(name));
+  if (it == byName_.end()) return -1;
+  // The candidates are in face order, as a walk over all faces meets them.
+  return PickFace(*faces_, it->second, name, style);
+}
+
 int FindInstalledFace(const std::vector<InstalledFace>& faces, const std::string& name, char style) {
-  return TInstalledFaceIndex(faces).Find(name, style);
+  return PickFace(faces, AllFaces{static_cast<int>(faces.size())}, name, style);
 }
 
 }  // namespace zor
