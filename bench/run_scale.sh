@@ -28,24 +28,9 @@ dpkg -L $FONT_PACKAGES 2>/dev/null | grep -E '\.(ttf|otf|t1|pfb|ttc)$' | sort -u
 echo "font files of the default packages: $(wc -l <"$work/fonts.txt")"
 
 echo "=== build-database on N jobs"
-cores=$(nproc)
-base=""
-for jobs in 1 2 4 8 "$cores"; do
-  [ "$jobs" -le "$cores" ] || continue
-  best=""
-  # The quickest of three runs: other work on the machine only slows a run.
-  for _ in 1 2 3; do
-    rm -rf "$work/db"
-    start=$(date +%s.%N)
-    "$cli" build-database "$work/db" --files-from "$work/fonts.txt" --jobs "$jobs" >"$work/out.txt" 2>/dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  [ -n "$base" ] || base=$best
-  printf 'jobs %3d  %6.2f s  speed-up %5.2f (%.2f x jobs)  %s\n' "$jobs" "$best" \
-    "$(echo "$base / $best" | bc -l)" "$(echo "$base / $best / $jobs" | bc -l)" "$(cat "$work/out.txt")"
-done
+ZORBALIN_BENCH_BUILD=$BUILD bash bench/build_scale.sh "$work/fonts.txt"
+rm -rf "$work/db"
+"$cli" build-database "$work/db" --files-from "$work/fonts.txt" >/dev/null 2>&1
 
 echo "=== a second build with nothing new"
 find "$work/db" -type f -printf '%P %T@ %s\n' | sort >"$work/before.txt"
