@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -171,8 +173,10 @@ class BuildDatabaseCommand : public Command {
     // With a file list, fonts are drawn only from the listed files, so a
     // font installed elsewhere under the same name cannot change the result.
     std::vector<SkippedFontFile> unreadable;
+    const auto describing = std::chrono::steady_clock::now();
     const std::vector<InstalledFace> listed =
         filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_), unreadable);
+    const double described = std::chrono::duration<double>(std::chrono::steady_clock::now() - describing).count();
     std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
     if (jobs.empty() && !patterns_.empty())
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
@@ -200,6 +204,14 @@ class BuildDatabaseCommand : public Command {
       notes = bar.notes();
     }
     if (!unreadable.empty()) LogUnreadableFiles(db, unreadable, err);
+    if (verbose_) {
+      // Where the time went: only the rendering runs on the N threads.
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "zorbalin-cli: seconds: describing %.2f, preparing %.2f, rendering %.2f, finishing %.2f\n",
+                    described, result.times.preparing, result.times.rendering, result.times.finishing);
+      err << line;
+    }
     if (verbose_)
       for (const auto& n : notes) err << "zorbalin-cli: " << n << "\n";
     if (verbose_)

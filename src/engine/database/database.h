@@ -27,6 +27,15 @@ struct PatternFileChoice {
   PatternForm form = PatternForm::Counts;
 };
 
+// Where a font's picture lies, relative to the data directory, as spelled
+// for a new file: PICT/<code> and <code><5 digits>.BMP (see
+// TDatabase::PictureFileName); none when the entry cannot have one.
+struct PicturePlace {
+  std::string folder;
+  std::string file;
+};
+std::optional<PicturePlace> PicturePlaceOf(const TFontEntry& entry);
+
 // A font database directory: the program's data directory, or one opened
 // through a handle. Paths end in "/". Font numbers are 32-bit record numbers.
 // The catalogue members live in catalogue.cpp, the pattern files' in

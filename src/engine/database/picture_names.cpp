@@ -30,16 +30,21 @@ std::optional<std::string> SafeComponent(const std::string& raw) {
 
 }  // namespace
 
-std::string TDatabase::PictureFileName(const TFontEntry& entry) const {
+std::optional<PicturePlace> PicturePlaceOf(const TFontEntry& entry) {
   const auto code = SafeComponent(entry.Code);
-  if (!code || entry.PictureNumber < 0 || entry.PictureNumber > 32767) return {};
+  if (!code || entry.PictureNumber < 0 || entry.PictureNumber > 32767) return std::nullopt;
   std::string digits = std::to_string(entry.PictureNumber);
   digits.insert(0, 5 - digits.size(), '0');
   if (entry.Style == '1' || entry.Style == '2' || entry.Style == '3') {
     const int v = (digits[0] - '0') + StylePictureOffset(entry.Style);
     digits[0] = "0123456789ABCDEF"[v];
   }
-  return ResolvePath(dir_, std::string(kPictureFolderName) + "/" + *code + "/" + *code + digits + ".BMP");
+  return PicturePlace{std::string(kPictureFolderName) + "/" + *code, *code + digits + ".BMP"};
+}
+
+std::string TDatabase::PictureFileName(const TFontEntry& entry) const {
+  const auto place = PicturePlaceOf(entry);
+  return place ? ResolvePath(dir_, place->folder + "/" + place->file) : std::string();
 }
 
 std::string TDatabase::TextPictureFileName(const std::string& name, const TextTable& texts) const {

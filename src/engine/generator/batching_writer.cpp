@@ -17,6 +17,7 @@ TBatchingWriter::TBatchingWriter(TDatabase& db, BuildResult& result, IBuildProgr
                                  CatalogueBatching batching, TPictureNumbering& numbering,
                                  const TDatabaseWriteLock& held, bool mergeDesigns)
     : db_(db), result_(result), progress_(progress), total_(static_cast<int>(jobs.size())), pictures_(pictures),
+      pictureFolders_(db),
       batching_(batching), patterns_(db, PatternForm::Counts), numbering_(numbering),
       held_(held), merge_(mergeDesigns), merger_(db, jobs, mergeDesigns), flusher_(db, held, batching.background) {
   next_ = static_cast<std::int32_t>(db_.ReadFontEntries().size());
@@ -38,7 +39,7 @@ bool TBatchingWriter::Store(const FontJob& job, RenderedFont& rendered) {
       Reject(entry, "the foundry has no picture number left");
     } else {
       // Saved ahead of the catalogue entry: a batch waits for its pictures.
-      pictures_.Save(db_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
+      pictures_.Save(pictureFolders_.PictureFileName(entry), std::move(rendered.sample), std::size_t(next_));
       const std::int32_t number = next_;
       pendingRecords_.push_back(records);
       RecordFontProportions(db_, number, rendered.patterns);

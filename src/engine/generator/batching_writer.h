@@ -10,6 +10,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/font_sources.h"
+#include "engine/database/picture_folders.h"
 #include "engine/database/write_lock.h"
 #include "engine/generator/build_database.h"
 #include "engine/generator/catalogue_flusher.h"
@@ -67,6 +68,7 @@ class TBatchingWriter {
   IBuildProgress* progress_;
   int total_;
   IPictureSink& pictures_;
+  TPictureFolders pictureFolders_;
   CatalogueBatching batching_;
   TPatternRecordWriter patterns_;
   int done_ = 0;

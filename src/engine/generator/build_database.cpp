@@ -1,7 +1,9 @@
 #include "engine/generator/build_database.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -26,6 +28,21 @@ namespace zor {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How many fonts each rendering thread may run ahead of the writer. A font
+// that takes long (a large collection, a heavy hinting program) holds up
+// the writer, and meanwhile the other threads must find work further on or
+// sit idle; a finished font waiting costs some 15 KB.
+constexpr std::size_t kRenderAhead = 256;
+
+// Stores the time from its making to its end, however the scope is left.
+struct TimeInto {
+  double& seconds;
+  Clock::time_point start = Clock::now();
+  ~TimeInto() { seconds = std::chrono::duration<double>(Clock::now() - start).count(); }
+};
+
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -34,6 +51,7 @@ std::string TrimRight(std::string s) {
 void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
                  RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
                  CatalogueBatching batching, BuildResult& result, bool mergeDesigns) {
+  std::optional<TimeInto> timePreparing{std::in_place, result.times.preparing};
   RequireCountsFormPatterns(db);
   RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
@@ -56,7 +74,9 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
   TPictureNumbering numbering(catalogue, foundries, saveFoundries);
   const int total = static_cast<int>(todo.size());
   if (progress) progress->Progress(0, total, "");
+  timePreparing.reset();
   if (todo.empty()) return;
+  const TimeInto timeRendering{result.times.rendering};
 
   int threads = jobsCount > 0 ? jobsCount : UsableCores();
   threads = std::clamp(threads, 1, total);
@@ -74,7 +94,7 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
     return;
   }
   // The calling thread writes (worker 0); the others render and save.
-  TParallelRenderer renderer(todo, 4 * rasterisers.size());
+  TParallelRenderer renderer(todo, std::min(todo.size(), kRenderAhead * rasterisers.size()));
   TBatchingWriter writer(db, result, progress, todo, renderer, batching, numbering, held, mergeDesigns);
   TWorkerPool pool(threads + 1);
   pool.Run([&](int worker) {
@@ -91,7 +111,9 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
 }
 
 // What follows every build: the groups and pictures over the whole catalogue.
-void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const RasteriserFactory& makeLabelRasteriser) {
+void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const RasteriserFactory& makeLabelRasteriser,
+            BuildResult& result) {
+  const TimeInto timeFinishing{result.times.finishing};
   UpdateTwinGroups(db, held);
   if (!makeLabelRasteriser) return;
   const std::unique_ptr<IGlyphRasteriser> labels = makeLabelRasteriser();
@@ -134,7 +156,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     // build that added nothing leaves the database as it was.
     if (!result.added.empty()) {
       try {
-        Finish(db, held, makeLabelRasteriser);
+        Finish(db, held, makeLabelRasteriser, result);
       } catch (...) {
         // The build's own failure is the one to report.
       }
@@ -142,7 +164,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     throw;
   }
   if (!result.notes.empty()) AppendLogLines(db, result.notes);
-  Finish(db, held, makeLabelRasteriser);
+  Finish(db, held, makeLabelRasteriser, result);
   return result;
 }
 

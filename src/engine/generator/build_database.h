@@ -58,6 +58,16 @@ struct RejectedFont {
   std::string reason;
 };
 
+// Where a build's time went, in seconds of wall time: what precedes the
+// rendering (reading the catalogue, sorting out the jobs), the rendering and
+// writing of the fonts (the part that runs on the build's threads), and what
+// follows (twin groups, foundry pictures).
+struct BuildTimes {
+  double preparing = 0;
+  double rendering = 0;
+  double finishing = 0;
+};
+
 struct BuildResult {
   std::vector<TFontEntry> added;       // in catalogue order, with picture numbers
   std::vector<std::int32_t> numbers;   // their font numbers
@@ -67,6 +77,7 @@ struct BuildResult {
   int merged = 0;                      // jobs whose source was added to a font of the same design
   std::vector<std::string> notes;      // merged or catalogued beside a design of the same name
   bool aborted = false;
+  BuildTimes times;
 };
 
 // How the build makes its catalogue entries durable: the entries of several

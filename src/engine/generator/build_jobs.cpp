@@ -86,7 +86,7 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
     }
     TFontEntry probe = e;
     probe.PictureNumber = 1;
-    if (e.Name.empty() || db.PictureFileName(probe).empty()) {
+    if (e.Name.empty() || !PicturePlaceOf(probe)) {
       result.rejected.push_back({e, "the name or foundry code cannot be stored"});
       if (progress) progress->Rejected(e, result.rejected.back().reason);
       continue;

@@ -5,6 +5,7 @@
 
 #include "engine/app/text_table.h"
 #include "engine/database/database.h"
+#include "engine/database/picture_folders.h"
 #include "support/sandbox.h"
 
 namespace zor {
@@ -63,6 +64,29 @@ TEST(PictureFileNameCase, ExistingPictureFoundWhateverItsCase) {
   EXPECT_TRUE(FileExists(p));
   // A sibling that is not there keeps the fixed spelling below the folders found.
   EXPECT_EQ(db.PictureFileName({"G", "ADO", 124, '1'}), box.str() + "Pict/ado/ADO40124.BMP");
+}
+
+// A writer's paths are the database's, read once per folder: pictures of any
+// case on disk, the smallest of two spellings, folders yet to be made, and
+// unsafe codes.
+TEST(PictureFoldersTest, SamePathsAsTheDatabaseGives) {
+  test::Sandbox box;
+  box.writeFile("Pict/ado/ado40123.bmp", "BM");
+  box.writeFile("Pict/ado/ADO00007.bmp", "BM");
+  box.writeFile("Pict/ado/ado00007.BMP", "BM");
+  box.writeFile("Pict/ado/ADO00009.BMP", "BM");
+  const TDatabase db(box.str());
+  const std::vector<TFontEntry> entries = {{"G", "ADO", 123, '1'}, {"G", "ADO", 7, ' '}, {"G", "ADO", 9, ' '},
+                                           {"G", "ADO", 124, '1'}, {"G", "LIN", 1, ' '}, {"G", "..", 1, ' '}};
+  TPictureFolders folders(db);
+  for (const TFontEntry& e : entries)
+    EXPECT_EQ(folders.PictureFileName(e), db.PictureFileName(e)) << e.Code << " " << e.PictureNumber;
+  EXPECT_EQ(folders.PictureFileName(entries[1]), box.str() + "Pict/ado/ADO00007.bmp");
+  // A picture named once keeps its name once it is written.
+  const std::string fresh = folders.PictureFileName(entries[3]);
+  box.writeFile(fresh.substr(box.str().size()), "BM");
+  EXPECT_EQ(folders.PictureFileName(entries[3]), fresh);
+  EXPECT_EQ(db.PictureFileName(entries[3]), fresh);
 }
 
 // ---- Text pictures -------------------------------------------------------------
