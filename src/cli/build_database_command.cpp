@@ -193,7 +193,7 @@ class BuildDatabaseCommand : public Command {
       // Foundry pictures are set in an installed font, listed or not; the
       // installed fonts are listed while the build renders. The syncs run
       // beside the rendering rather than between its batches.
-      std::future<void> installed = std::async(std::launch::async, [] { InstalledFaces(); });
+      const std::shared_future<void> installed = std::async(std::launch::async, [] { InstalledFaces(); });
       const auto labels = [&installed] {
         installed.get();
         return MakeFreeTypeRasteriser();

@@ -6,32 +6,31 @@
 
 namespace zor {
 
-TPictureFolders::Folder &
-TPictureFolders::FolderOf(const std::string &relative) {
+TPictureFolders::Folder& TPictureFolders::FolderOf(const std::string& relative) {
   const auto found = folders_.find(relative);
-  if (found != folders_.end())
-    return found->second;
-  Folder &f = folders_[relative];
+  if (found != folders_.end()) return found->second;
+  Folder& f = folders_[relative];
   f.path = ResolvePath(dir_, relative) + "/";
-  if (DIR *d = ::opendir(f.path.c_str())) {
-    while (const dirent *e = ::readdir(d)) {
+  if (DIR* d = ::opendir(f.path.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       f.names.insert(name);
       auto [at, fresh] = f.byFolded.emplace(AsciiLower(name), name);
-      if (!fresh && name < at->second)
-        at->second = name;
+      if (!fresh && name < at->second) at->second = name;
     }
     ::closedir(d);
   }
   return f;
 }
 
-std::string TPictureFolders::PictureFileName(const TFontEntry &entry) {
+std::string TPictureFolders::PictureFileName(const TFontEntry& entry) {
   const auto place = PicturePlaceOf(entry);
-  if (!place)
-    return {};
-  Folder &f = FolderOf(place->folder);
-  std::string name = place->file;
+  return place ? Path(place->folder, place->file) : std::string();
+}
+
+std::string TPictureFolders::Path(const std::string& folder, const std::string& file) {
+  Folder& f = FolderOf(folder);
+  std::string name = file;
   if (!f.names.count(name)) {
     const auto spelled = f.byFolded.find(AsciiLower(name));
     if (spelled != f.byFolded.end()) {
@@ -44,4 +43,4 @@ std::string TPictureFolders::PictureFileName(const TFontEntry &entry) {
   return f.path + name;
 }
 
-} // namespace zor
+}  // namespace zor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,13 +112,20 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
 }
 
 // What follows every build: the groups and pictures over the whole catalogue.
+// The twin groups are found beside the pictures, which are drawn on the
+// build's threads.
 void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const RasteriserFactory& makeLabelRasteriser,
-            BuildResult& result) {
+            int threads, BuildResult& result) {
   const TimeInto timeFinishing{result.times.finishing};
-  UpdateTwinGroups(db, held);
-  if (!makeLabelRasteriser) return;
-  const std::unique_ptr<IGlyphRasteriser> labels = makeLabelRasteriser();
-  if (!labels) throw ZorError("No font rasteriser is available for the foundry pictures");
+  std::future<void> twins = std::async(std::launch::async, [&] { UpdateTwinGroups(db, held); });
+  if (!makeLabelRasteriser) return twins.get();
+  std::vector<std::unique_ptr<IGlyphRasteriser>> labels;
+  std::vector<IGlyphRasteriser*> drawers;
+  for (int t = 0; t < threads; ++t) {
+    labels.push_back(makeLabelRasteriser());
+    if (!labels.back()) throw ZorError("No font rasteriser is available for the foundry pictures");
+    drawers.push_back(labels.back().get());
+  }
   // The licences SOURCES.TXT records for each font, looked up by identity
   // once: tens of thousands of fonts each searching every source took
   // seconds.
@@ -126,12 +134,13 @@ void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const Rasterise
   const TFontSources sources = TFontSources::Load(db);
   for (const TFontSource& s : sources.All())
     if (s.licence != "unknown") licencesOf[{TrimRight(s.name), TrimRight(s.code), s.style}].push_back(s.licence);
-  UpdateFoundryPictures(db, held, *labels, [&](std::int32_t font) {
+  UpdateFoundryPictures(db, held, drawers, [&](std::int32_t font) {
     if (font < 0 || std::size_t(font) >= entries.size()) return std::vector<std::string>{};
     const TFontEntry& e = entries[std::size_t(font)];
     const auto found = licencesOf.find({TrimRight(e.Name), TrimRight(e.Code), e.Style});
     return found == licencesOf.end() ? std::vector<std::string>{} : found->second;
   });
+  twins.get();
 }
 
 }  // namespace
@@ -141,6 +150,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
                           const WriteLockPolicy& lock, const RasteriserFactory& makeLabelRasteriser,
                           bool mergeDesigns) {
   BuildResult result;
+  const int threads = jobsCount > 0 ? jobsCount : UsableCores();
   const TDatabaseWriteLock held = LockDatabaseForWriting(db.DataDirectory(), lock);
   EnsureDatabase(db, held);
   try {
@@ -156,7 +166,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     // build that added nothing leaves the database as it was.
     if (!result.added.empty()) {
       try {
-        Finish(db, held, makeLabelRasteriser, result);
+        Finish(db, held, makeLabelRasteriser, threads, result);
       } catch (...) {
         // The build's own failure is the one to report.
       }
@@ -164,7 +174,7 @@ BuildResult BuildDatabase(TDatabase& db, std::vector<FontJob> jobs, RasteriserFa
     throw;
   }
   if (!result.notes.empty()) AppendLogLines(db, result.notes);
-  Finish(db, held, makeLabelRasteriser, result);
+  Finish(db, held, makeLabelRasteriser, threads, result);
   return result;
 }
 

@@ -1,14 +1,18 @@
 #include "engine/generator/foundry_pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "engine/app/text_table.h"
 #include "engine/core/bmp_file.h"
 #include "engine/core/errors.h"
 #include "engine/database/database_layout.h"
+#include "engine/core/worker_pool.h"
+#include "engine/database/picture_folders.h"
 #include "engine/database/resolve_path.h"
 #include "engine/generator/database_creation.h"
 #include "engine/generator/generator_log.h"
@@ -152,29 +156,49 @@ MonoBitmap DrawFoundryPicture(const FoundryFacts& facts, IGlyphRasteriser& raste
 
 int UpdateFoundryPictures(const TDatabase& db, const TDatabaseWriteLock& held, IGlyphRasteriser& rasteriser,
                           const FontLicences& licences) {
+  return UpdateFoundryPictures(db, held, std::vector<IGlyphRasteriser*>{&rasteriser}, licences);
+}
+
+int UpdateFoundryPictures(const TDatabase& db, const TDatabaseWriteLock& held,
+                          const std::vector<IGlyphRasteriser*>& rasterisers, const FontLicences& licences) {
   RequireWriteLock(db, held);
+  if (rasterisers.empty()) throw std::invalid_argument("UpdateFoundryPictures needs a rasteriser");
   const TFoundryRegistry foundries = TFoundryRegistry::Load(db.DataDirectory(), TextTable::Builtin());
   const std::vector<FoundryFacts> facts = CollectFoundryFacts(db.ReadFontEntries(), foundries, licences);
   if (facts.empty()) return 0;
-  if (!Select(rasteriser, kNamePixels)) {
+  if (!Select(*rasterisers.front(), kNamePixels)) {
     AppendLogLine(db, std::string("Foundry pictures: no font \"") + kFoundryPictureFont + "\" to set them in");
     return 0;
   }
-  int written = 0;
-  for (const FoundryFacts& f : facts) {
-    const MonoBitmap picture = DrawFoundryPicture(f, rasteriser);
-    if (picture.empty()) continue;
-    const std::string path = ResolvePath(db.DataDirectory(), std::string(kTextFolderName) + "/" + f.code + ".BMP");
-    try {
-      if (FileExists(path) && ReadMonoBmp(path) == picture) continue;
-    } catch (const ZorError&) {
-      // An unreadable picture is replaced.
+  // The names are found here, the folder read once; the pictures are drawn
+  // and compared on every thread given a rasteriser.
+  TPictureFolders folders(db);
+  std::vector<std::string> paths;
+  for (const FoundryFacts& f : facts) paths.push_back(folders.Path(kTextFolderName, f.code + ".BMP"));
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(paths.front()).parent_path(), ec);
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> written{0};
+  TWorkerPool pool(static_cast<int>(std::min(rasterisers.size(), facts.size())));
+  pool.Run([&](int worker) {
+    IGlyphRasteriser& rasteriser = *rasterisers[std::size_t(worker)];
+    for (std::size_t i; (i = next++) < facts.size();) {
+      const MonoBitmap picture = DrawFoundryPicture(facts[i], rasteriser);
+      if (picture.empty()) continue;
+      try {
+        if (FileExists(paths[i]) && ReadMonoBmp(paths[i]) == picture) continue;
+      } catch (const ZorError&) {
+        // An unreadable picture is replaced.
+      }
+      try {
+        WriteMonoBmp(paths[i], picture);
+      } catch (...) {
+        next = facts.size();  // the first failure ends the others' work too
+        throw;
+      }
+      ++written;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    WriteMonoBmp(path, picture);
-    ++written;
-  }
+  });
   return written;
 }
 

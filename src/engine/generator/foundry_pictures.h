@@ -50,5 +50,10 @@ MonoBitmap DrawFoundryPicture(const FoundryFacts& facts, IGlyphRasteriser& raste
 // picture cannot be written.
 int UpdateFoundryPictures(const TDatabase& db, const TDatabaseWriteLock& held, IGlyphRasteriser& rasteriser,
                           const FontLicences& licences = {});
+// The same, drawing on as many threads as rasterisers are given (one each,
+// none shared with another thread meanwhile); the first is asked whether
+// it has the picture font. The files do not depend on their number.
+int UpdateFoundryPictures(const TDatabase& db, const TDatabaseWriteLock& held,
+                          const std::vector<IGlyphRasteriser*>& rasterisers, const FontLicences& licences = {});
 
 }  // namespace zor

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/app/text_table.h"
 #include "engine/core/bmp_file.h"
@@ -192,6 +193,32 @@ TEST(UpdateFoundryPictures, ABuildListsTheLicencesOfTheFontsSources) {
   auto r = PictureFont();
   EXPECT_EQ(ReadMonoBmp(box / "TEXT/ADO.BMP"), DrawFoundryPicture({"ADO", "Adobe", 2, {"OFL-1.1"}}, *r));
   EXPECT_EQ(ReadMonoBmp(box / "TEXT/PRI.BMP"), DrawFoundryPicture({"PRI", "Private", 1, {"GPL-2.0"}}, *r));
+}
+
+// Drawn on several threads, the pictures are those one thread draws.
+TEST(UpdateFoundryPictures, TheSamePicturesOnOneThreadOrMany) {
+  test::Sandbox box;
+  TDatabase db(box.str());
+  std::vector<FontJob> jobs;
+  for (const char* code : {"ADO", "LIN", "PRI", "QA1", "QA2", "QA3", "QA4", "QA5", "QA6"})
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) jobs.push_back(FontJob({name, code, 0, ' '}));
+  BuildDatabase(db, jobs, MakeInstalled, 2);
+  const TDatabaseWriteLock held = TDatabaseWriteLock::Acquire(box.str());
+  auto one = PictureFont();
+  ASSERT_EQ(UpdateFoundryPictures(db, held, *one), 9);
+  std::map<std::string, MonoBitmap> alone;
+  for (const auto& f : std::filesystem::directory_iterator(box / "TEXT"))
+    alone[f.path().filename().string()] = ReadMonoBmp(f.path());
+  std::filesystem::remove_all(box / "TEXT");
+  std::vector<std::unique_ptr<PitchRasteriser>> fonts;
+  std::vector<IGlyphRasteriser*> drawers;
+  for (int t = 0; t < 4; ++t) drawers.push_back((fonts.emplace_back(PictureFont())).get());
+  EXPECT_EQ(UpdateFoundryPictures(db, held, drawers), 9);
+  std::map<std::string, MonoBitmap> many;
+  for (const auto& f : std::filesystem::directory_iterator(box / "TEXT"))
+    many[f.path().filename().string()] = ReadMonoBmp(f.path());
+  EXPECT_EQ(many, alone);
+  EXPECT_EQ(UpdateFoundryPictures(db, held, drawers), 0);
 }
 
 TEST(UpdateFoundryPictures, WithoutThePictureFontTheLogSaysSo) {
