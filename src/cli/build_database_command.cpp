@@ -37,11 +37,12 @@ const char kBuildHelp[] =
     "style not catalogued yet that holds all 62 characters, or only those whose\n"
     "family matches one of the shell patterns. The foundry code comes from the\n"
     "font's maker: a known foundry's, else one of its own kept in FOUNDRIES.TXT\n"
-    "(PRI when the font names no maker). Fonts are drawn on N threads (default:\n"
-    "one per core); the files do not depend on N. With --files-from only the font\n"
-    "files named in LIST (one path a line) are considered, so the same list gives\n"
-    "the same database on every machine. Font styles that cannot be catalogued\n"
-    "(missing characters, not installed) are counted; --verbose names each.\n"
+    "(PRI when the font names no maker). Fonts are read and drawn on N threads\n"
+    "(default: one per core); the files do not depend on N. With --files-from\n"
+    "only the font files named in LIST (one path a line) are considered, so the\n"
+    "same list gives the same database on every machine. Font styles that cannot\n"
+    "be catalogued (missing characters, not installed) are counted; --verbose\n"
+    "names each, and where the time went.\n"
     "While another program writes the database, the build fails; with --wait it\n"
     "waits until the other writer is done.\n"
     "Where each font comes from (its Debian package or Google Fonts family) and\n"
@@ -175,7 +176,7 @@ class BuildDatabaseCommand : public Command {
     std::vector<SkippedFontFile> unreadable;
     const auto describing = std::chrono::steady_clock::now();
     const std::vector<InstalledFace> listed =
-        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_), unreadable);
+        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_), unreadable, jobs_);
     const double described = std::chrono::duration<double>(std::chrono::steady_clock::now() - describing).count();
     std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
     if (jobs.empty() && !patterns_.empty())

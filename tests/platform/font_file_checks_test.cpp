@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,39 @@ TEST(VariableFonts, TheRasteriserDrawsEachInstance) {
   EXPECT_LT(bold.first, heavy.first);
   // The instances' advances follow the weight too.
   EXPECT_LT(thin.second, heavy.second);
+}
+
+// One thread or several: the same faces in the same order, and the same
+// skips, the unreadable files before the faces that cannot be used, each in
+// file order; a variable font among one-face files.
+TEST(DescribeFontFilesSkips, TheSameOnOneThreadOrMany) {
+  test::Sandbox box;
+  box.writeFile("garbage-name.ttf", Defaced(ReadBytes(kDejaVuSans), "DejaVu Sans"));
+  box.writeFile("empty.ttf", "");
+  box.writeFile("text.ttf", "no font");
+  std::vector<std::string> files = {box.str() + "garbage-name.ttf", kDejaVuSans, box.str() + "empty.ttf",
+                                    kDejaVuSansBold, box.str() + "text.ttf"};
+  const std::string karla = KarlaDir() + "Karla[wght].ttf";
+  if (std::filesystem::exists(karla)) files.insert(files.begin() + 2, karla);
+  const auto key = [](const InstalledFace& f) {
+    return std::make_tuple(f.file, f.index, f.family, f.weight, f.italic, f.format, f.vendorId, f.copyright,
+                           f.hasAllCharacters);
+  };
+  const auto skip = [](const SkippedFontFile& s) { return std::make_tuple(s.file, s.index, s.reason); };
+  std::vector<SkippedFontFile> alone;
+  const std::vector<InstalledFace> one = DescribeFontFiles(files, alone, 1);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_EQ(alone[0].file, box.str() + "empty.ttf");
+  EXPECT_EQ(alone[1].file, box.str() + "text.ttf");
+  EXPECT_EQ(alone[2].reason, "the font gives no readable family name");
+  for (int threads : {2, 4}) {
+    std::vector<SkippedFontFile> skipped;
+    const std::vector<InstalledFace> many = DescribeFontFiles(files, skipped, threads);
+    ASSERT_EQ(many.size(), one.size()) << threads;
+    for (std::size_t i = 0; i < one.size(); ++i) EXPECT_EQ(key(many[i]), key(one[i])) << threads << " " << i;
+    ASSERT_EQ(skipped.size(), alone.size()) << threads;
+    for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(skip(skipped[i]), skip(alone[i])) << threads;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/fonts/font_catalog.h"
 
 #include <fontconfig/fontconfig.h>
+// After fontconfig.h, which it needs.
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -154,74 +157,6 @@ std::vector<FcFace> QueryFontFile(const std::string& file, std::vector<SkippedFo
   return found;
 }
 
-// The faces of the given files as fontconfig's own scanner reads them,
-// without its configuration or cache, handed to emit one by one in file
-// order: every face of a collection, and a variable font's default instance
-// and its other named instances (the one equal to the default is not listed
-// twice: fontconfig leaves it out). Files or faces left out are told to
-// skipped when it is given. The files are read on several threads (the
-// query is most of the time of describing a large list) and handed on in
-// their order as soon as each is read, so describers start at once.
-template <class Emit>
-void QueryFontFiles(const std::vector<std::string>& files, Emit&& emit, std::vector<SkippedFontFile>* skipped) {
-  struct Read {
-    bool done = false;
-    std::vector<FcFace> faces;
-    std::vector<SkippedFontFile> skipped;
-    std::exception_ptr error;
-  };
-  std::vector<Read> reads(files.size());
-  std::mutex m;
-  std::condition_variable cv;
-  std::atomic<std::size_t> next{0};
-  const auto query = [&] {
-    for (std::size_t i; (i = next++) < files.size();) {
-      Read r;
-      try {
-        r.faces = QueryFontFile(files[i], skipped ? &r.skipped : nullptr);
-      } catch (...) {
-        r.error = std::current_exception();  // the emitter throws it in file order
-      }
-      {
-        std::lock_guard<std::mutex> lock(m);
-        reads[i] = std::move(r);
-        reads[i].done = true;
-      }
-      cv.notify_all();
-    }
-  };
-  const auto hand = [&] {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      Read r;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return reads[i].done; });
-        r = std::move(reads[i]);
-      }
-      if (r.error) std::rethrow_exception(r.error);
-      if (skipped) skipped->insert(skipped->end(), r.skipped.begin(), r.skipped.end());
-      for (FcFace& f : r.faces) emit(std::move(f));
-    }
-  };
-  const int readers = static_cast<int>(std::min<std::size_t>(files.size(), std::min(UsableCores(), 16)));
-  if (readers <= 1) {
-    query();
-    hand();
-    return;
-  }
-  // Worker 0 hands the faces on while the others read.
-  TWorkerPool pool(readers + 1);
-  pool.Run([&](int worker) {
-    if (worker > 0) return query();
-    try {
-      hand();
-    } catch (...) {
-      next = files.size();  // the readers stop after their current file
-      throw;
-    }
-  });
-}
-
 // Windows weight of a fontconfig weight, kept on the same side of 500 as
 // fontconfig's own medium so the bold test agrees with fontconfig's.
 int WindowsWeightFromFontconfig(double fcWeight) {
@@ -250,11 +185,8 @@ struct Described {
   std::string psFamily, psStyle;
 };
 
-// Describes one face; empty when it is usable, else why it is left out.
-std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, fc.file.c_str(), fc.index, &face) != 0 || !face)
-    return "FreeType cannot read face " + std::to_string(fc.index);
+// Describes one open face; empty when it is usable, else why it is left out.
+std::string DescribeFace(FT_Face face, const FcFace& fc, Described& d) {
   std::string reason;
   if (FT_IS_SCALABLE(face)) {
     InstalledFace& f = d.face;
@@ -300,8 +232,119 @@ std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
   } else {
     reason = "it holds bitmaps only";
   }
+  return reason;
+}
+
+std::string Describe(FT_Library lib, const FcFace& fc, Described& d) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, fc.file.c_str(), fc.index, &face) != 0 || !face)
+    return "FreeType cannot read face " + std::to_string(fc.index);
+  std::string reason = DescribeFace(face, fc, d);
   FT_Done_Face(face);
   return reason;
+}
+
+// One file's usable faces, and what of it was left out: the file or faces
+// fontconfig finds no outline face in (unreadable) and the faces that cannot
+// be used (rejected), each in face order.
+struct DescribedFile {
+  std::vector<Described> faces;
+  std::vector<SkippedFontFile> unreadable, rejected;
+};
+
+// As QueryFontFile finds the face of a file of one face, from the face
+// FreeType has open; none when fontconfig gives none or it is no outline.
+std::optional<FcFace> QueryOpenFace(FT_Face face, const std::string& file, std::vector<SkippedFontFile>& unreadable) {
+  std::shared_lock<std::shared_mutex> lock(FontconfigMutex());
+  FcPattern* p = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr);
+  if (!p) {
+    unreadable.push_back({file, 0, UnreadableFileReason(file)});
+    return std::nullopt;
+  }
+  std::optional<FcFace> found;
+  int index = 0;
+  FcPatternGetInteger(p, FC_INDEX, 0, &index);
+  FcBool scalable = FcFalse, outline = FcFalse;
+  FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+  FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+  if (IsWholeVariableFont(p)) {
+    // Not for a file of one face without axes; as QueryFontFile, left out.
+  } else if (scalable && outline) {
+    found.emplace();
+    found->file = file;
+    found->index = index;
+    ReadFaceStyle(p, *found);
+  } else {
+    unreadable.push_back({file, index, "it holds bitmaps only"});
+  }
+  FcPatternDestroy(p);
+  return found;
+}
+
+// A file of one face that is no variable font is opened once, fontconfig
+// reading the face FreeType opened (opening a compressed font is much of
+// the cost); the faces of others are listed by fontconfig and opened one
+// by one.
+DescribedFile DescribeFile(FT_Library lib, const std::string& file) {
+  DescribedFile out;
+  const auto describe = [&](const FcFace& fc, const std::string& reason, Described& d) {
+    if (reason.empty()) out.faces.push_back(std::move(d));
+    else out.rejected.push_back({fc.file, fc.index, reason});
+  };
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) == 0 && face) {
+    const bool single = face->num_faces == 1 && !FT_HAS_MULTIPLE_MASTERS(face);
+    if (single) {
+      if (const std::optional<FcFace> fc = QueryOpenFace(face, file, out.unreadable)) {
+        Described d;
+        describe(*fc, DescribeFace(face, *fc, d), d);
+      }
+    }
+    FT_Done_Face(face);
+    if (single) return out;
+  }
+  for (const FcFace& fc : QueryFontFile(file, &out.unreadable)) {
+    Described d;
+    describe(fc, Describe(lib, fc, d), d);
+  }
+  return out;
+}
+
+// The files described on `threads` threads (0: one per core, at most 16),
+// each with a FreeType library of its own; the faces come back in file
+// order, whatever the thread count. What is left out goes to skipped: the
+// unreadable files and faces first, then the faces that cannot be used.
+std::vector<Described> DescribeFiles(const std::vector<std::string>& files, int threads,
+                                     std::vector<SkippedFontFile>* skipped) {
+  std::vector<DescribedFile> done(files.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](int) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    for (std::size_t i; (i = next++) < files.size();) {
+      if (lib) done[i] = DescribeFile(lib, files[i]);
+      else done[i].unreadable.push_back({files[i], 0, "FreeType cannot be started"});
+    }
+    if (lib) FT_Done_FreeType(lib);
+  };
+  if (threads <= 0) threads = std::min(UsableCores(), 16);
+  if (std::size_t(threads) > files.size()) threads = static_cast<int>(std::max<std::size_t>(files.size(), 1));
+  if (threads == 1) {
+    work(0);
+  } else {
+    TWorkerPool pool(threads);
+    pool.Run(work);
+  }
+  std::vector<Described> described;
+  std::vector<SkippedFontFile> rejected;
+  for (DescribedFile& f : done) {
+    std::move(f.faces.begin(), f.faces.end(), std::back_inserter(described));
+    if (!skipped) continue;
+    skipped->insert(skipped->end(), f.unreadable.begin(), f.unreadable.end());
+    rejected.insert(rejected.end(), f.rejected.begin(), f.rejected.end());
+  }
+  if (skipped) skipped->insert(skipped->end(), rejected.begin(), rejected.end());
+  return described;
 }
 
 }  // namespace
@@ -452,17 +495,13 @@ std::vector<InstalledFace> EnumerateInstalledFaces() {
   }));
 }
 
-std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files) {
-  return FinishFaces(DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit, nullptr); }));
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files, int threads) {
+  return FinishFaces(DescribeFiles(files, threads, nullptr));
 }
 
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files,
-                                             std::vector<SkippedFontFile>& skipped) {
-  std::vector<SkippedFontFile> unreadable;
-  std::vector<Described> described =
-      DescribeInParallel([&](auto&& emit) { QueryFontFiles(files, emit, &unreadable); }, &skipped);
-  skipped.insert(skipped.begin(), unreadable.begin(), unreadable.end());
-  return FinishFaces(std::move(described));
+                                             std::vector<SkippedFontFile>& skipped, int threads) {
+  return FinishFaces(DescribeFiles(files, threads, &skipped));
 }
 
 const std::vector<InstalledFace>& InstalledFaces() {

@@ -33,10 +33,13 @@ std::vector<InstalledFace> EnumerateInstalledFaces();
 // readable family name, or when an outline of its 62 characters cannot be
 // loaded. Style bits are taken as they stand (OS/2 weight, fontconfig's
 // slant): well-made fonts too disagree with their own style names.
-std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files);
-// The same, telling each file or face left out, with the reason, to skipped.
+// Described on `threads` threads (0: one per core, at most 16); the result
+// does not depend on their number.
+std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files, int threads = 0);
+// The same, telling each file or face left out, with the reason, to skipped:
+// the unreadable files and faces, then the faces that cannot be used.
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files,
-                                             std::vector<SkippedFontFile>& skipped);
+                                             std::vector<SkippedFontFile>& skipped, int threads = 0);
 
 // The same, enumerated once per process and shared read-only afterwards.
 const std::vector<InstalledFace>& InstalledFaces();
