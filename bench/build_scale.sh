@@ -3,8 +3,11 @@
 # for each list and each job count, the quickest of RUNS builds into a
 # fresh temporary database (other work on the machine only slows a run),
 # the speed-up against one job and as a share of N, and what the build
-# said (fonts added, skipped). Prints the load average before each list,
-# since a loaded machine caps the speed-up.
+# said (fonts added, skipped). Beside the whole, the phases the build
+# tells of with --verbose: describing the files, preparing the jobs,
+# rendering and writing (the part of the work the N threads share, and
+# its own speed-up), finishing (twin groups, foundry pictures). Prints the
+# load average before each list, since a loaded machine caps the speed-up.
 #
 #   bench/build_scale.sh [LIST]...
 #
@@ -40,22 +43,37 @@ for list in "${lists[@]}"; do
   for cli in "${clis[@]}"; do
     echo "--- $cli"
     base=""
+    base_render=""
     for jobs in $JOBS; do
       [ "$jobs" -le "$cores" ] || continue
       best=""
       for _ in $(seq "$RUNS"); do
         rm -rf "$work/db"
         start=$(date +%s.%N)
-        "$cli" build-database "$work/db" --files-from "$list" --jobs "$jobs" >"$work/out.txt" 2>"$work/err.txt"
+        "$cli" build-database "$work/db" --files-from "$list" --jobs "$jobs" --verbose >"$work/out.txt" \
+          2>"$work/err.txt"
         end=$(date +%s.%N)
         t=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then
+          best=$t
+          phases=$(sed -n 's/^zorbalin-cli: seconds: //p' "$work/err.txt")
+          cp "$work/err.txt" "$work/best-err.txt"
+        fi
       done
       [ -n "$base" ] || base=$best
       printf 'jobs %3d  %7.2f s  speed-up %5.2f (%.2f x jobs)  %s\n' "$jobs" "$best" \
         "$(echo "$base / $best" | bc -l)" "$(echo "$base / $best / $jobs" | bc -l)" "$(head -1 "$work/out.txt")"
+      # Older builds tell no phases.
+      render=$(echo "$phases" | sed -n 's/.*rendering \([0-9.]*\).*/\1/p')
+      if [ -n "$render" ]; then
+        [ -n "$base_render" ] || base_render=$render
+        printf '          %s\n          rendering: speed-up %5.2f (%.2f x jobs)\n' "$phases" \
+          "$(echo "$base_render / $render" | bc -l)" "$(echo "$base_render / $render / $jobs" | bc -l)"
+      fi
     done
-    # Why fonts were skipped, from the last run.
-    sed -n 's/^zorbalin-cli: skipped /  skipped /p' "$work/err.txt"
+    # Why files and fonts were skipped (the quickest run of the last job
+    # count), counted by reason.
+    echo "  skipped, by reason:"
+    sed -n 's/^zorbalin-cli: skipped .*: //p' "$work/best-err.txt" | sort | uniq -c | sort -rn | head -20
   done
 done

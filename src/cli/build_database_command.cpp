@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "cli/cli_args.h"
 #include "cli/command_support.h"
 #include "engine/app/data_directory.h"
+#include "engine/core/elapsed.h"
 #include "engine/core/errors.h"
 #include "engine/database/database.h"
 #include "engine/generator/build_database.h"
@@ -174,10 +174,12 @@ class BuildDatabaseCommand : public Command {
     // With a file list, fonts are drawn only from the listed files, so a
     // font installed elsewhere under the same name cannot change the result.
     std::vector<SkippedFontFile> unreadable;
-    const auto describing = std::chrono::steady_clock::now();
-    const std::vector<InstalledFace> listed =
-        filesFrom_.empty() ? std::vector<InstalledFace>{} : DescribeFontFiles(ReadFileList(filesFrom_), unreadable, jobs_);
-    const double described = std::chrono::duration<double>(std::chrono::steady_clock::now() - describing).count();
+    double described = 0;
+    std::vector<InstalledFace> listed;
+    if (!filesFrom_.empty()) {
+      const TAddElapsed timeDescribing(described);
+      listed = DescribeFontFiles(ReadFileList(filesFrom_), unreadable, jobs_);
+    }
     std::vector<FontJob> jobs = BuildJobs(filesFrom_.empty() ? InstalledFaces() : listed, patterns_);
     if (jobs.empty() && !patterns_.empty())
       throw ZorError("no installed font family matches " + Joined(patterns_, ", "));
@@ -209,8 +211,10 @@ class BuildDatabaseCommand : public Command {
       // Where the time went: only the rendering runs on the N threads.
       char line[200];
       std::snprintf(line, sizeof line,
-                    "zorbalin-cli: seconds: describing %.2f, preparing %.2f, rendering %.2f, finishing %.2f\n",
-                    described, result.times.preparing, result.times.rendering, result.times.finishing);
+                    "zorbalin-cli: seconds: describing %.2f, preparing %.2f, rendering %.2f, flushing %.2f, "
+                    "finishing %.2f\n",
+                    described, result.times.preparing, result.times.rendering - result.times.flushing,
+                    result.times.flushing, result.times.finishing);
       err << line;
     }
     if (verbose_)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/atomic_file.h"
+#include "engine/core/elapsed.h"
 #include "engine/core/errors.h"
 #include "engine/generator/pattern_generator.h"
 #include "engine/generator/proportion_recorder.h"
@@ -102,6 +103,11 @@ void TBatchingWriter::HandOver(bool wait) {
     throw;
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+void TBatchingWriter::Flush() {
+  const TAddElapsed timeFlushing(result_.times.flushing);
+  HandOver(true);
 }
 
 void TBatchingWriter::Reject(const TFontEntry& entry, const std::string& reason) {

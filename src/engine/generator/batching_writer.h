@@ -46,7 +46,8 @@ class TBatchingWriter {
   // once every batch is catalogued. When something of a font could not be
   // written, the fonts before it are catalogued, the rest dropped, and the
   // first failure is thrown.
-  void Flush() { HandOver(true); }
+  // The time it takes counts as the result's flushing.
+  void Flush();
 
  private:
   void Reject(const TFontEntry& entry, const std::string& reason);

@@ -1,7 +1,6 @@
 #include "engine/generator/build_database.h"
 
 #include <algorithm>
-#include <chrono>
 #include <future>
 #include <map>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <tuple>
 
 #include "engine/app/text_table.h"
+#include "engine/core/elapsed.h"
 #include "engine/core/errors.h"
 #include "engine/database/font_sources.h"
 #include "engine/database/foundry_registry.h"
@@ -29,20 +29,11 @@ namespace zor {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // How many fonts each rendering thread may run ahead of the writer. A font
 // that takes long (a large collection, a heavy hinting program) holds up
 // the writer, and meanwhile the other threads must find work further on or
 // sit idle; a finished font waiting costs some 15 KB.
 constexpr std::size_t kRenderAhead = 256;
-
-// Stores the time from its making to its end, however the scope is left.
-struct TimeInto {
-  double& seconds;
-  Clock::time_point start = Clock::now();
-  ~TimeInto() { seconds = std::chrono::duration<double>(Clock::now() - start).count(); }
-};
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -52,7 +43,7 @@ std::string TrimRight(std::string s) {
 void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
                  RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
                  CatalogueBatching batching, BuildResult& result, bool mergeDesigns) {
-  std::optional<TimeInto> timePreparing{std::in_place, result.times.preparing};
+  std::optional<TAddElapsed> timePreparing(std::in_place, result.times.preparing);
   RequireCountsFormPatterns(db);
   RequireUsableLog(db);
   // A build stopped between its catalogue write and the sorted rewrite left
@@ -77,7 +68,7 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
   if (progress) progress->Progress(0, total, "");
   timePreparing.reset();
   if (todo.empty()) return;
-  const TimeInto timeRendering{result.times.rendering};
+  const TAddElapsed timeRendering(result.times.rendering);
 
   int threads = jobsCount > 0 ? jobsCount : UsableCores();
   threads = std::clamp(threads, 1, total);
@@ -94,20 +85,21 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
     WriteFonts(writer, todo, [&](std::size_t i) { return RenderFont(todo[i], *rasterisers.front()); });
     return;
   }
-  // The calling thread writes (worker 0); the others render and save.
+  // The calling thread writes (worker 0) and renders while it waits; the
+  // others render and save: N jobs keep N threads busy.
   TParallelRenderer renderer(todo, std::min(todo.size(), kRenderAhead * rasterisers.size()));
   TBatchingWriter writer(db, result, progress, todo, renderer, batching, numbering, held, mergeDesigns);
-  TWorkerPool pool(threads + 1);
+  TWorkerPool pool(threads);
   pool.Run([&](int worker) {
     if (worker > 0) {
-      renderer.Work(*rasterisers[std::size_t(worker - 1)]);
+      renderer.Work(*rasterisers[std::size_t(worker)]);
       return;
     }
     struct StopRenderer {
       TParallelRenderer& r;
       ~StopRenderer() { r.Stop(); }
     } stop{renderer};
-    WriteFonts(writer, todo, [&](std::size_t i) { return renderer.Take(i); });
+    WriteFonts(writer, todo, [&](std::size_t i) { return renderer.Take(i, *rasterisers.front()); });
   });
 }
 
@@ -116,7 +108,7 @@ void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<Font
 // build's threads.
 void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const RasteriserFactory& makeLabelRasteriser,
             int threads, BuildResult& result) {
-  const TimeInto timeFinishing{result.times.finishing};
+  const TAddElapsed timeFinishing(result.times.finishing);
   std::future<void> twins = std::async(std::launch::async, [&] { UpdateTwinGroups(db, held); });
   if (!makeLabelRasteriser) return twins.get();
   std::vector<std::unique_ptr<IGlyphRasteriser>> labels;

@@ -60,11 +60,13 @@ struct RejectedFont {
 
 // Where a build's time went, in seconds of wall time: what precedes the
 // rendering (reading the catalogue, sorting out the jobs), the rendering and
-// writing of the fonts (the part that runs on the build's threads), and what
-// follows (twin groups, foundry pictures).
+// writing of the fonts (the part that runs on the build's threads), of
+// which flushing is the wait for the last batch to be catalogued and
+// synced, and what follows (twin groups, foundry pictures).
 struct BuildTimes {
   double preparing = 0;
   double rendering = 0;
+  double flushing = 0;
   double finishing = 0;
 };
 
@@ -102,13 +104,15 @@ struct CatalogueBatching {
 // font gets the next picture number of its foundry code (after the highest
 // in the catalogue, from 1), its patterns, its catalogue entry, its log lines
 // and its sample picture (PICT/<code>/). Fonts are rendered on jobsCount
-// threads (0: one per core) but written on the calling thread in the jobs'
-// order, so the files do not depend on the thread count or the batching.
+// threads (0: one per core), the calling thread among them, but written on
+// the calling thread in the jobs' order, so the files do not depend on the
+// thread count or the batching.
 // At the end (after a failure too) the notes go to the log after the fonts'
 // lines, so the log does not depend on the batching; and (when fonts were
 // added) the twin groups (TWINS.TXT) are recomputed for the whole catalogue,
-// and, given makeLabelRasteriser (one rasteriser on the calling thread,
-// which may see other fonts than the build's), each foundry's picture
+// and, given makeLabelRasteriser (called on the calling thread, once for
+// each of the build's threads; its rasterisers may see other fonts than the
+// build's), each foundry's picture
 // (TEXT/<CODE>.BMP) where it changed. The build holds the database's write
 // lock from start to end, taken as lock says (the directory is created
 // first when missing).

@@ -7,16 +7,18 @@ namespace zor {
 TParallelRenderer::TParallelRenderer(const std::vector<FontJob>& jobs, std::size_t window)
     : jobs_(jobs), window_(std::max<std::size_t>(1, window)), ring_(window_) {}
 
-RenderedFont TParallelRenderer::Take(std::size_t i) {
+RenderedFont TParallelRenderer::Take(std::size_t i, IGlyphRasteriser& rasteriser) {
   RenderedFont out;
   {
     std::unique_lock lock(mutex_);
     Slot& slot = ring_[i % window_];
-    // The writer waits for renders most of the time: it saves pictures then,
-    // leaving the workers to render.
+    // Rather than wait, the writer saves a picture, else renders a font
+    // itself: N threads, the writer among them, all have work.
     while (slot.index != i && failedIndex_ > i) {
       if (pictures_.HasWaiting())
         SaveOne(lock);
+      else if (CanRender())
+        RenderNext(lock, rasteriser);
       else
         doneCv_.wait(lock);
     }
@@ -27,6 +29,30 @@ RenderedFont TParallelRenderer::Take(std::size_t i) {
   }
   workCv_.notify_all();
   return out;
+}
+
+bool TParallelRenderer::RenderNext(std::unique_lock<std::mutex>& lock, IGlyphRasteriser& rasteriser) {
+  const std::size_t i = next_++;
+  lock.unlock();
+  RenderedFont value;
+  try {
+    value = RenderFont(jobs_[i], rasteriser);
+  } catch (...) {
+    // RenderFont turns failures into rejections; what escapes it ends the
+    // build at this font, as it does when the writer renders alone. The
+    // fonts before it are still rendered by the other threads.
+    lock.lock();
+    if (i < failedIndex_) {
+      failedIndex_ = i;
+      workerError_ = std::current_exception();
+    }
+    doneCv_.notify_all();
+    return false;
+  }
+  lock.lock();
+  ring_[i % window_] = Slot{i, std::move(value)};
+  doneCv_.notify_all();
+  return true;
 }
 
 void TParallelRenderer::SaveOne(std::unique_lock<std::mutex>& lock) {
@@ -67,26 +93,7 @@ void TParallelRenderer::Work(IGlyphRasteriser& rasteriser) {
       doneCv_.notify_all();
       continue;
     }
-    const std::size_t i = next_++;
-    lock.unlock();
-    RenderedFont value;
-    try {
-      value = RenderFont(jobs_[i], rasteriser);
-    } catch (...) {
-      // RenderFont turns failures into rejections; what escapes it ends the
-      // build at this font, as it does when the writer renders alone. The
-      // fonts before it are still rendered by the other workers.
-      lock.lock();
-      if (i < failedIndex_) {
-        failedIndex_ = i;
-        workerError_ = std::current_exception();
-      }
-      doneCv_.notify_all();
-      return;
-    }
-    lock.lock();
-    ring_[i % window_] = Slot{i, std::move(value)};
-    doneCv_.notify_all();
+    if (!RenderNext(lock, rasteriser)) return;
   }
 }
 

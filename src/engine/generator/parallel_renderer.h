@@ -13,18 +13,20 @@
 namespace zor {
 
 // The work a build shares between its writer and the threads of a worker
-// pool: rendering the fonts in job order, at most `window` ahead of the
-// writer so that finished fonts waiting to be written stay few, and saving
-// the sample pictures the writer hands in (by the writer while it waits for
-// a font, by a worker that has nothing to render). The writer calls Take,
-// Save and WaitSaved on one thread; every other thread runs Work until Stop.
+// pool: rendering the fonts, at most `window` ahead of the writer so that
+// finished fonts waiting to be written stay few, and saving the sample
+// pictures the writer hands in (by a worker that has nothing to render, or
+// by the writer while it waits for a font). The writer calls Take, Save and
+// WaitSaved on one thread, and renders fonts itself while it waits; every
+// other thread runs Work until Stop.
 class TParallelRenderer : public IPictureSink {
  public:
   TParallelRenderer(const std::vector<FontJob>& jobs, std::size_t window);
 
-  // Font i rendered, once its turn has come (i = 0, 1, ... in order). Throws
-  // what rendering font i threw, when it threw beyond a rejection.
-  RenderedFont Take(std::size_t i);
+  // Font i rendered, once its turn has come (i = 0, 1, ... in order), the
+  // writer rendering others with its rasteriser meanwhile. Throws what
+  // rendering font i threw, when it threw beyond a rejection.
+  RenderedFont Take(std::size_t i, IGlyphRasteriser& rasteriser);
 
   // The writer saves a picture itself when too many are waiting, and all
   // that still wait when it waits for them, rather than sit idle.
@@ -44,6 +46,10 @@ class TParallelRenderer : public IPictureSink {
   };
 
   bool CanRender() const { return next_ < jobs_.size() && next_ < nextWrite_ + window_; }
+  // Renders the next font on this thread into its slot; lock is held on
+  // entry and on return, released meanwhile. False when rendering threw
+  // (kept for the writer to throw at that font).
+  bool RenderNext(std::unique_lock<std::mutex>& lock, IGlyphRasteriser& rasteriser);
   // Saves the next waiting picture on this thread; lock is held on entry and
   // on return, released meanwhile.
   void SaveOne(std::unique_lock<std::mutex>& lock);
