@@ -21,6 +21,7 @@
 #include "engine/database/database.h"
 #include "engine/generator/build_database.h"
 #include "engine/generator/font_list.h"
+#include "engine/generator/foundry_pictures.h"
 #include "engine/generator/generator_log.h"
 #include "engine/generator/vendor_foundries.h"
 #include "platform/fonts/font_catalog.h"
@@ -193,11 +194,17 @@ class BuildDatabaseCommand : public Command {
         if (filesFrom_.empty()) return MakeFreeTypeRasteriser();
         return std::make_unique<FreeTypeRasteriser>(shared);
       };
-      // Foundry pictures are set in an installed font, listed or not; the
-      // installed fonts are listed while the build renders. The syncs run
-      // beside the rendering rather than between its batches.
-      const std::shared_future<void> installed = std::async(std::launch::async, [] { InstalledFaces(); });
-      const auto labels = [&installed] {
+      // Foundry pictures are set in a listed font when the list has the
+      // picture font, else in an installed one; the installed fonts are then
+      // listed while the build renders (not beside it when the list will do:
+      // that took a tenth of a small build's time). The syncs run beside the
+      // rendering rather than between its batches.
+      const bool listedPictureFont =
+          std::any_of(listed.begin(), listed.end(), [](const InstalledFace& f) { return f.family == kFoundryPictureFont; });
+      std::shared_future<void> installed;
+      if (!listedPictureFont) installed = std::async(std::launch::async, [] { InstalledFaces(); });
+      const auto labels = [&]() -> std::unique_ptr<IGlyphRasteriser> {
+        if (listedPictureFont) return std::make_unique<FreeTypeRasteriser>(shared);
         installed.get();
         return MakeFreeTypeRasteriser();
       };
