@@ -34,6 +34,7 @@
 #include "engine/recognition/pattern_finder.h"
 #include "engine/recognition/pattern_scan.h"
 #include "engine/recognition/search.h"
+#include "quiet_progress.h"
 
 namespace {
 
@@ -179,22 +180,6 @@ BenchData& Data() {
   static BenchData data;
   return data;
 }
-
-class QuietProgress : public zor::IProgress {
- public:
-  void Reset() override {}
-  void SetMessage(const std::string&) override {}
-  void SetMinimum(std::int32_t) override {}
-  void SetMaximum(std::int32_t) override {}
-  void SetPosition(std::int32_t v) override { last = v; }
-  void Step() override {}
-  void SetBarColour(zor::Rgb) override {}
-  void SetBackgroundColour(zor::Rgb) override {}
-  void Show() override {}
-  void Hide() override {}
-  bool Aborted() const override { return false; }
-  std::int32_t last = 0;
-};
 
 std::size_t ReadWhole(const std::vector<std::string>& files) {
   static std::vector<char> buf(1 << 20);

@@ -19,6 +19,7 @@
 #include "engine/database/database.h"
 #include "engine/recognition/pattern_finder.h"
 #include "engine/recognition/search.h"
+#include "quiet_progress.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ std::string Dir() {
   const char* d = std::getenv("ZORBALIN_LARGE_DB");
   return d ? std::string(d) : std::string();
 }
-
-class QuietProgress : public zor::IProgress {
- public:
-  void Reset() override {}
-  void SetMessage(const std::string&) override {}
-  void SetMinimum(std::int32_t) override {}
-  void SetMaximum(std::int32_t) override {}
-  void SetPosition(std::int32_t) override {}
-  void Step() override {}
-  void SetBarColour(zor::Rgb) override {}
-  void SetBackgroundColour(zor::Rgb) override {}
-  void Show() override {}
-  void Hide() override {}
-  bool Aborted() const override { return false; }
-};
 
 // The counts of font `font` for each character, each cell's black count
 // moved by a few sample points.

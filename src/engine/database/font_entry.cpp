@@ -35,10 +35,13 @@ std::string FixedWidthField(const std::string& text, std::size_t width) {
   return s;
 }
 
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 TFontEntry StoredFontEntry(TFontEntry entry) {
-  std::string name = entry.Name.substr(0, std::min(entry.Name.size(), kNameSize));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  entry.Name = std::move(name);
+  entry.Name = WithoutTrailingBlanks(entry.Name.substr(0, std::min(entry.Name.size(), kNameSize)));
   entry.Code = FixedWidthField(entry.Code, kCodeSize);
   return entry;
 }

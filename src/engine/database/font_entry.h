@@ -27,6 +27,9 @@ constexpr std::size_t kFontCodeSize = 3;
 
 // text cut to width bytes, or padded with blanks to it.
 std::string FixedWidthField(const std::string& text, std::size_t width);
+// text without its trailing blanks: a code read from a record keeps them,
+// and names and codes are compared and shown without.
+std::string WithoutTrailingBlanks(std::string text);
 // The entry as its record holds it: the name cut to 49 bytes without
 // trailing blanks, the code cut or padded to 3, so an entry in hand equals
 // the one read back from its record.

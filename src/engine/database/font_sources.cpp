@@ -23,11 +23,6 @@ namespace {
 // A few lines a font; anything far larger is no sources file.
 constexpr std::int64_t kMaxFileBytes = 256ll << 20;
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -130,7 +125,7 @@ const char* FontSourceKindName(FontSourceKind kind) {
 
 TFontSource MakeFontSource(const TFontEntry& entry, const TFontOrigin& origin) {
   TFontSource s;
-  s.name = TrimRight(entry.Name);
+  s.name = WithoutTrailingBlanks(entry.Name);
   s.code = entry.Code;
   s.code.resize(3, ' ');
   s.style = entry.Style;
@@ -175,10 +170,10 @@ TFontSources TFontSources::Load(const TDatabase& db) {
 }
 
 std::vector<TFontSource> TFontSources::Of(const std::string& name, const std::string& code, char style) const {
-  const std::string n = TrimRight(name), c = TrimRight(code);
+  const std::string n = WithoutTrailingBlanks(name), c = WithoutTrailingBlanks(code);
   std::vector<TFontSource> out;
   for (const TFontSource& s : sources_)
-    if (s.style == style && TrimRight(s.name) == n && TrimRight(s.code) == c) out.push_back(s);
+    if (s.style == style && WithoutTrailingBlanks(s.name) == n && WithoutTrailingBlanks(s.code) == c) out.push_back(s);
   return out;
 }
 
@@ -190,7 +185,7 @@ void AddFontSources(const TDatabase& db, const TDatabaseWriteLock& held, const s
   for (const TFontSource& s : all) known.insert(KeyOf(s));
   bool changed = false;
   for (TFontSource s : add) {
-    s.name = TrimRight(s.name);
+    s.name = WithoutTrailingBlanks(s.name);
     s.code.resize(3, ' ');
     if (s.kind == FontSourceKind::File && s.package.empty() && (s.licence.empty() || s.licence == "unknown"))
       continue;

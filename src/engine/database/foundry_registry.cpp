@@ -11,6 +11,7 @@
 #include "engine/core/atomic_file.h"
 #include "engine/core/errors.h"
 #include "engine/core/fd_file.h"
+#include "engine/database/font_entry.h"
 #include "engine/database/resolve_path.h"
 #include "engine/database/write_lock.h"
 
@@ -52,11 +53,7 @@ std::vector<std::string> CodeWords(const std::string& name) {
   return words;
 }
 
-std::string TrimmedCode(const std::string& code) {
-  std::string c = AsciiUpper(code);
-  while (!c.empty() && c.back() == ' ') c.pop_back();
-  return c;
-}
+std::string TrimmedCode(const std::string& code) { return WithoutTrailingBlanks(AsciiUpper(code)); }
 
 }  // namespace
 

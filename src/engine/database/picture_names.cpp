@@ -10,16 +10,10 @@ namespace zor {
 
 namespace {
 
-
-std::string TrimTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // A code or picture name taken from a catalogue or table becomes a folder or
 // file name: it must stay one component inside the data directory.
 std::optional<std::string> SafeComponent(const std::string& raw) {
-  const std::string name = TrimTrailingBlanks(raw);
+  const std::string name = WithoutTrailingBlanks(raw);
   std::size_t first = 0;
   while (first < name.size() && name[first] == ' ') ++first;
   const std::string bare = name.substr(first);

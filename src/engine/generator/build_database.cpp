@@ -35,11 +35,6 @@ namespace {
 // sit idle; a finished font waiting costs some 15 KB.
 constexpr std::size_t kRenderAhead = 256;
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 void BuildLocked(TDatabase& db, const TDatabaseWriteLock& held, std::vector<FontJob> jobs,
                  RasteriserFactory makeRasteriser, int jobsCount, IBuildProgress* progress,
                  CatalogueBatching batching, BuildResult& result, bool mergeDesigns) {
@@ -125,11 +120,11 @@ void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const Rasterise
   std::map<std::tuple<std::string, std::string, char>, std::vector<std::string>> licencesOf;
   const TFontSources sources = TFontSources::Load(db);
   for (const TFontSource& s : sources.All())
-    if (s.licence != "unknown") licencesOf[{TrimRight(s.name), TrimRight(s.code), s.style}].push_back(s.licence);
+    if (s.licence != "unknown") licencesOf[{WithoutTrailingBlanks(s.name), WithoutTrailingBlanks(s.code), s.style}].push_back(s.licence);
   UpdateFoundryPictures(db, held, drawers, [&](std::int32_t font) {
     if (font < 0 || std::size_t(font) >= entries.size()) return std::vector<std::string>{};
     const TFontEntry& e = entries[std::size_t(font)];
-    const auto found = licencesOf.find({TrimRight(e.Name), TrimRight(e.Code), e.Style});
+    const auto found = licencesOf.find({WithoutTrailingBlanks(e.Name), WithoutTrailingBlanks(e.Code), e.Style});
     return found == licencesOf.end() ? std::vector<std::string>{} : found->second;
   });
   twins.get();

@@ -13,11 +13,6 @@ namespace zor {
 
 namespace {
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // A source recorded for a font of some name and style, whatever its code:
 // a job from it was merged into (or catalogued as) that font before.
 using RecordedKey = std::tuple<std::string, char, FontSourceKind, std::string>;
@@ -41,22 +36,22 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
   std::set<std::tuple<std::string, std::string, char>> cataloguedTrimmed;
   for (const TFontEntry& e : db.ReadFontEntries()) {
     catalogued.insert({e.Name, stored(e.Code), e.Style});
-    cataloguedTrimmed.insert({TrimRight(e.Name), TrimRight(e.Code), e.Style});
+    cataloguedTrimmed.insert({WithoutTrailingBlanks(e.Name), WithoutTrailingBlanks(e.Code), e.Style});
   }
   const TFontSources sources = TFontSources::Load(db);
   std::set<RecordedKey> recordedByName;
   for (const TFontSource& s : sources.All())
-    if (cataloguedTrimmed.count({TrimRight(s.name), TrimRight(s.code), s.style}))
+    if (cataloguedTrimmed.count({WithoutTrailingBlanks(s.name), WithoutTrailingBlanks(s.code), s.style}))
       recordedByName.insert({AsciiLower(s.name), s.style, s.kind, s.package});
   for (FontJob& job : jobs) {
     TFontEntry& e = job.entry;
     // Cut first, then trimmed, as the record keeps it: a cut may end at a blank.
-    e.Name = TrimRight(FixedWidthField(e.Name, kFontNameSize));
+    e.Name = WithoutTrailingBlanks(FixedWidthField(e.Name, kFontNameSize));
     // Codes are given in job order, so the same jobs give the same codes.
     // A font catalogued as private before its maker had a code stays so.
     if (!job.maker.empty() && !catalogued.count({e.Name, stored("PRI"), e.Style}))
       if (const std::string code = foundries.CodeFor(job.maker); !code.empty()) e.Code = code;
-    auto& origins = seen[{e.Name, TrimRight(e.Code), e.Style}];
+    auto& origins = seen[{e.Name, WithoutTrailingBlanks(e.Code), e.Style}];
     // Without merging, another origin of an identity is a duplicate as well.
     const bool first = origins.empty();
     if (!origins.insert({job.origin.kind, job.origin.package}).second || (!first && !mergeDesigns)) {
@@ -67,7 +62,7 @@ std::vector<FontJob> PrepareBuildJobs(const TDatabase& db, std::vector<FontJob> 
       ++result.alreadyCatalogued;
       continue;
     }
-    if (catalogued.count({TrimRight(e.Name), stored(e.Code), e.Style})) {
+    if (catalogued.count({WithoutTrailingBlanks(e.Name), stored(e.Code), e.Style})) {
       const std::string code = stored(e.Code);
       const std::vector<TFontSource> known = sources.Of(e.Name, code, e.Style);
       const bool recorded = std::any_of(known.begin(), known.end(), [&](const TFontSource& s) {

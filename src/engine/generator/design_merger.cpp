@@ -1,25 +1,17 @@
 #include "engine/generator/design_merger.h"
 
 #include "engine/core/ascii.h"
+#include "engine/database/font_entry.h"
 #include "engine/generator/twin_finder.h"
 
 namespace zor {
 
-namespace {
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-}  // namespace
-
 TDesignMerger::NameKey TDesignMerger::KeyOf(const TFontEntry& e) {
-  return {AsciiLower(TrimRight(e.Name)), e.Style};
+  return {AsciiLower(WithoutTrailingBlanks(e.Name)), e.Style};
 }
 
 TDesignMerger::Identity TDesignMerger::IdentityOf(const TFontEntry& e) {
-  return {TrimRight(e.Name), TrimRight(e.Code), e.Style};
+  return {WithoutTrailingBlanks(e.Name), WithoutTrailingBlanks(e.Code), e.Style};
 }
 
 TDesignMerger::TDesignMerger(const TDatabase& db, const std::vector<FontJob>& jobs, bool enabled) : db_(db) {

@@ -10,8 +10,9 @@
 #include "engine/app/text_table.h"
 #include "engine/core/bmp_file.h"
 #include "engine/core/errors.h"
-#include "engine/database/database_layout.h"
 #include "engine/core/worker_pool.h"
+#include "engine/database/database_layout.h"
+#include "engine/database/font_entry.h"
 #include "engine/database/picture_folders.h"
 #include "engine/database/resolve_path.h"
 #include "engine/generator/database_creation.h"
@@ -27,11 +28,6 @@ constexpr int kMinNamePixels = 16;
 constexpr int kLinePixels = 22;
 constexpr int kLineGap = 6;
 constexpr int kMaxTextWidth = 960;
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool FileNameCode(const std::string& code) {
   if (code.empty() || code.front() == '.' || code.front() == ' ') return false;
@@ -101,7 +97,7 @@ std::vector<FoundryFacts> CollectFoundryFacts(const std::vector<TFontEntry>& cat
   std::map<std::string, Foundry> byOwnCode;
   std::map<std::string, std::string> ownCodeOf;
   for (std::size_t n = 0; n < catalogue.size(); ++n) {
-    const std::string code = TrimRight(catalogue[n].Code);
+    const std::string code = WithoutTrailingBlanks(catalogue[n].Code);
     if (!FileNameCode(code)) continue;
     const std::string own = foundries.CodesOf(code).front();
     ownCodeOf[code] = own;

@@ -1,29 +1,21 @@
+#include "engine/database/font_entry.h"
 #include "engine/generator/picture_numbering.h"
 
 #include <algorithm>
 
 namespace zor {
 
-namespace {
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-}  // namespace
-
 TPictureNumbering::TPictureNumbering(const std::vector<TFontEntry>& catalogue, TFoundryRegistry& foundries,
                                      std::function<void()> save, std::int32_t limit)
     : foundries_(foundries), save_(std::move(save)), limit_(limit) {
   for (const TFontEntry& e : catalogue) {
-    std::int32_t& top = highest_[TrimRight(e.Code)];
+    std::int32_t& top = highest_[WithoutTrailingBlanks(e.Code)];
     top = std::max(top, e.PictureNumber);
   }
 }
 
 bool TPictureNumbering::Number(TFontEntry& entry) {
-  const std::string own = TrimRight(entry.Code);
+  const std::string own = WithoutTrailingBlanks(entry.Code);
   if (highest_[own] < limit_) {
     entry.PictureNumber = ++highest_[own];
     return true;
