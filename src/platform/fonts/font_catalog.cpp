@@ -7,18 +7,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <iterator>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/core/ascii.h"
 #include "engine/core/worker_pool.h"
@@ -392,69 +393,26 @@ std::vector<std::string> LegacyNonSfntFamilies(const std::vector<NonSfntFaceName
 
 namespace {
 
-// Describes the faces that produce(emit) hands over, on several threads
-// with a FreeType library each, while produce goes on listing: opening every
-// face is most of the time an enumeration takes. The usable faces come back
-// in the order they were listed, whatever the thread count.
-template <class Produce>
-std::vector<Described> DescribeInParallel(Produce&& produce, std::vector<SkippedFontFile>* skipped = nullptr) {
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<FcFace> listed;                   // guarded by m
-  std::deque<std::optional<Described>> done;  // by listing order; guarded by m
-  std::deque<std::string> reasons;            // why not, by listing order; guarded by m
-  std::size_t next = 0;                        // the next face to describe
-  bool closed = false;
-  auto work = [&] {
+// Describes fontconfig's listed faces on one thread per core (at most 16),
+// each with a FreeType library of its own: opening every face is most of
+// the time an enumeration takes. The usable faces come back in list order,
+// whatever the thread count.
+std::vector<Described> DescribeListed(const std::vector<FcFace>& listed) {
+  std::vector<std::optional<Described>> done(listed.size());
+  std::atomic<std::size_t> next{0};
+  TWorkerPool pool(std::min(UsableCores(), 16));
+  pool.Run([&](int) {
     FT_Library lib = nullptr;
-    const bool ready = FT_Init_FreeType(&lib) == 0;
-    std::unique_lock<std::mutex> lock(m);
-    for (;;) {
-      cv.wait(lock, [&] { return next < listed.size() || closed; });
-      if (next >= listed.size()) break;
-      const std::size_t i = next++;
-      const FcFace fc = listed[i];
-      lock.unlock();
+    if (FT_Init_FreeType(&lib) != 0) return;  // its faces are left out, as unreadable ones are
+    for (std::size_t i; (i = next++) < listed.size();) {
       Described d;
-      std::string reason = ready ? Describe(lib, fc, d) : "FreeType cannot be started";
-      lock.lock();
-      if (reason.empty()) done[i] = std::move(d);
-      else reasons[i] = std::move(reason);
+      if (Describe(lib, listed[i], d).empty()) done[i] = std::move(d);
     }
-    lock.unlock();
-    if (ready) FT_Done_FreeType(lib);
-  };
-  // Worker 0 lists; the others describe until the list is closed, which
-  // it is also when listing throws.
-  TWorkerPool pool(std::min(UsableCores(), 16) + 1);
-  pool.Run([&](int worker) {
-    if (worker > 0) return work();
-    struct Close {
-      std::mutex& m;
-      std::condition_variable& cv;
-      bool& closed;
-      ~Close() {
-        {
-          std::lock_guard<std::mutex> lock(m);
-          closed = true;
-        }
-        cv.notify_all();
-      }
-    } close{m, cv, closed};
-    produce([&](FcFace f) {
-      {
-        std::lock_guard<std::mutex> lock(m);
-        listed.push_back(std::move(f));
-        done.emplace_back();
-        reasons.emplace_back();
-      }
-      cv.notify_one();
-    });
+    FT_Done_FreeType(lib);
   });
   std::vector<Described> described;
-  for (std::size_t i = 0; i < done.size(); ++i)
-    if (done[i]) described.push_back(std::move(*done[i]));
-    else if (skipped) skipped->push_back({listed[i].file, listed[i].index, std::move(reasons[i])});
+  for (std::optional<Described>& d : done)
+    if (d) described.push_back(std::move(*d));
   return described;
 }
 
@@ -488,12 +446,7 @@ std::vector<InstalledFace> FinishFaces(std::vector<Described> described) {
 
 }  // namespace
 
-std::vector<InstalledFace> EnumerateInstalledFaces() {
-  const std::vector<FcFace> listed = ListFontconfigFaces();
-  return FinishFaces(DescribeInParallel([&](auto&& emit) {
-    for (const FcFace& f : listed) emit(f);
-  }));
-}
+std::vector<InstalledFace> EnumerateInstalledFaces() { return FinishFaces(DescribeListed(ListFontconfigFaces())); }
 
 std::vector<InstalledFace> DescribeFontFiles(const std::vector<std::string>& files, int threads) {
   return FinishFaces(DescribeFiles(files, threads, nullptr));
