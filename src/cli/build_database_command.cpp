@@ -199,8 +199,9 @@ class BuildDatabaseCommand : public Command {
       // listed while the build renders (not beside it when the list will do:
       // that took a tenth of a small build's time). The syncs run beside the
       // rendering rather than between its batches.
-      const bool listedPictureFont =
-          std::any_of(listed.begin(), listed.end(), [](const InstalledFace& f) { return f.family == kFoundryPictureFont; });
+      const bool listedPictureFont = std::any_of(listed.begin(), listed.end(), [](const InstalledFace& f) {
+        return f.family == kFoundryPictureFont;
+      });
       std::shared_future<void> installed;
       if (!listedPictureFont) installed = std::async(std::launch::async, [] { InstalledFaces(); });
       const auto labels = [&]() -> std::unique_ptr<IGlyphRasteriser> {

@@ -120,7 +120,8 @@ void Finish(const TDatabase& db, const TDatabaseWriteLock& held, const Rasterise
   std::map<std::tuple<std::string, std::string, char>, std::vector<std::string>> licencesOf;
   const TFontSources sources = TFontSources::Load(db);
   for (const TFontSource& s : sources.All())
-    if (s.licence != "unknown") licencesOf[{WithoutTrailingBlanks(s.name), WithoutTrailingBlanks(s.code), s.style}].push_back(s.licence);
+    if (s.licence != "unknown")
+      licencesOf[{WithoutTrailingBlanks(s.name), WithoutTrailingBlanks(s.code), s.style}].push_back(s.licence);
   UpdateFoundryPictures(db, held, drawers, [&](std::int32_t font) {
     if (font < 0 || std::size_t(font) >= entries.size()) return std::vector<std::string>{};
     const TFontEntry& e = entries[std::size_t(font)];
